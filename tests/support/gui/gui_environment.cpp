@@ -1,0 +1,67 @@
+#include "support/gui/gui_environment.h"
+
+#include <cstdlib>
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace testsupport {
+
+void setUpGuiEnvironment()
+{
+}
+
+void tearDownGuiEnvironment()
+{
+}
+
+void pumpEvents(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+        wxMilliSleep(5);
+    }
+}
+
+std::string saveScreenshot(wxWindow* window, const std::string& name)
+{
+    if (!window)
+        return {};
+    window->Show();
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    pumpEvents(20);
+
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdkWindow)
+        return {};
+    const int width = gdk_window_get_width(gdkWindow);
+    const int height = gdk_window_get_height(gdkWindow);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, width, height);
+    if (!pixbuf)
+        return {};
+
+    wxString dir;
+    if (const char* env = std::getenv("TB_SCREENSHOT_DIR"); env && *env)
+        dir = wxString::FromUTF8(env);
+    else
+        dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/screenshots";
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string path = (dir + "/" + wxString::FromUTF8(name) + ".png").utf8_string();
+    const gboolean saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
+    return saved ? path : std::string();
+}
+
+} // namespace testsupport

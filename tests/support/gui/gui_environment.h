@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class wxWindow;
+
+namespace testsupport {
+
+// What every window test needs before its first window (the theme registry)
+// and releases after the last one.
+void setUpGuiEnvironment();
+void tearDownGuiEnvironment();
+
+// Lets pending toolkit events, paints and idle handlers run.
+void pumpEvents(int rounds = 5);
+
+// Saves what the window shows on screen as a PNG named `name` in the
+// screenshot folder ($TB_SCREENSHOT_DIR, else "screenshots" beside the test
+// binaries) for a person to look at. Returns the path, empty on failure.
+std::string saveScreenshot(wxWindow* window, const std::string& name);
+
+} // namespace testsupport
