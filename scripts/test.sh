@@ -17,5 +17,5 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TB_SCREENSHOT_DIR="$build/screenshots"
-exec bash scripts/in-netns.sh bash scripts/with-xvfb.sh \
-  ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300 "$@"
+exec bash scripts/in-netns.sh bash scripts/run-ctest.sh "$build" \
+  -j"$(nproc)" --output-on-failure --timeout 300 "$@"

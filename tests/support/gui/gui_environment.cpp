@@ -1,6 +1,7 @@
 #include "support/gui/gui_environment.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -9,14 +10,29 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "appearance/headline_fonts.h"
+#include "appearance/theme_registry.h"
+
 namespace testsupport {
+
+namespace {
+std::unique_ptr<appearance::ThemeRegistry> g_themes;
+} // namespace
 
 void setUpGuiEnvironment()
 {
+    // As at the program's start-up: the headline fonts are registered before
+    // any window or font exists, then the theme registry is built. A test
+    // process that checks the registration itself sets TB_TEST_SKIP_FONTS.
+    const char* skipFonts = std::getenv("TB_TEST_SKIP_FONTS");
+    if (!skipFonts || !*skipFonts)
+        appearance::registerHeadlineFonts();
+    g_themes = std::make_unique<appearance::ThemeRegistry>();
 }
 
 void tearDownGuiEnvironment()
 {
+    g_themes.reset();
 }
 
 void pumpEvents(int rounds)

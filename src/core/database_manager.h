@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/scan_result.h"
+#include "core/service.h"
+#include "core/service_stats.h"
+#include "core/statement_cache.h"
+#include "core/target.h"
+
+struct sqlite3;
+class SqlStatement;
+
+// The program's one SQLite connection and every query it runs.
+//
+// Every public operation takes `mutex` for its whole body, so the connection
+// is only ever used by one thread at a time and a write transaction always
+// begins and ends inside one call. Lock order of the program: target store,
+// then this, then the logger. No operation throws; failures return false or an
+// empty/default result, log an ERROR line naming the step and leave the
+// failing step's SQLite message in lastError().
+class DatabaseManager {
+public:
+    DatabaseManager();
+    ~DatabaseManager();
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
+
+    // --- connection, schema, seeding ---------------------------------------
+
+    // Opens or creates the file (UTF-8 path); closes a connection already open.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+    // Creates the schema, then adds missing columns and fills the derived
+    // tables from the history where that has not been completed yet.
+    bool initialize();
+    // Adds the built-in catalogue entries that are missing; keeps existing rows.
+    bool seedDefaultServices();
+    // Writes three example hosts, only into an empty targets table.
+    bool seedDemoTargets();
+    // Runs a script of one or more statements.
+    bool exec(const std::string& sql);
+    // SQLite's message of the most recent failed step; empty when closed.
+    std::string lastError() const;
+
+    // --- targets and service catalogue -------------------------------------
+
+    // Inserts or replaces the target with its services (in order) and its
+    // per-service expected-status overrides, in one transaction.
+    bool saveTarget(const Target& target);
+    bool updateTarget(const std::string& oldHostname, const Target& target);
+    // True also when no such host is stored. History stays.
+    bool removeTarget(const std::string& hostname);
+    // Ordered by group, then host name (byte order).
+    std::vector<Target> loadTargets();
+    bool clearTargets();
+    // Inserts unless (protocol, port) is catalogued already; true in both cases.
+    bool addService(const Service& service);
+    // Changes name and expected status of the catalogue entry and of every
+    // target's copy; a rename follows into the history. One transaction.
+    bool updateService(const std::string& oldName, const Service& service);
+    bool removeService(const Service& service);
+    // Built-in entries first, then by protocol text and port.
+    std::vector<Service> loadServices();
+    bool clearServices();
+    // Replaces the whole catalogue and every target (with services and
+    // overrides) in one transaction: on any failure nothing changes and false
+    // is returned with lastError() set. History is not touched. Services are
+    // added as addService would (first of a protocol and port wins), targets
+    // saved in list order (a later one with the same host name replaces).
+    bool replaceTargetsAndServices(const std::vector<Service>& services,
+                                   const std::vector<Target>& targets);
+
+    // --- scan history and statistics ---------------------------------------
+
+    // History row, current state and daily rollup, in one transaction.
+    bool saveScanResult(const ScanResult& result);
+    // Newest first; details are not read.
+    std::vector<ScanResult> loadRecentScanResults(const std::string& hostname,
+                                                  const std::string& svcName, int limit);
+    // since <= 0: all time (daily rollup); otherwise probes from since on.
+    ServiceStats loadServiceStats(const std::string& hostname, const std::string& svcName,
+                                  std::int64_t since);
+    // Percent of available probes of every service of the host; -1 = no data.
+    double loadHostUptime(const std::string& hostname, std::int64_t since);
+    // The whole current-state table, by host and service name.
+    std::vector<ScanResult> loadLatestScanResults();
+
+private:
+    sqlite3* db = nullptr;
+    mutable std::recursive_mutex mutex;
+    StatementCache statements;
+    std::string errorMessage;
+
+    // All of these run under the caller's lock.
+    bool createTables();
+    bool migrate();
+    void backfill();
+    bool tableIsEmpty(const char* table);
+    bool deleteTargetServices(const std::string& hostname);
+    bool insertTargetServices(const std::string& hostname, const std::vector<Service>& services);
+    bool writeTarget(const Target& target);
+    bool runServiceUpdate(const char* statement, const std::string& oldName, const Service& service);
+
+    SqlStatement prepare(const char* sql);
+    // Keeps SQLite's current message as the failing step's message.
+    void recordError();
+    void rollback();
+};

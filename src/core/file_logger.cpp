@@ -1,0 +1,101 @@
+#include "core/file_logger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileLogger::FileLogger(std::string path) : path(std::move(path))
+{
+    if (!this->path.empty())
+        open();
+}
+
+FileLogger::~FileLogger()
+{
+    close();
+}
+
+void FileLogger::close()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void FileLogger::open()
+{
+    close();
+    // O_NOFOLLOW: the log lives in a folder every user can write to; a
+    // symbolic link planted at its name must not redirect our writes.
+    // O_NONBLOCK: a FIFO planted there must not hang the program (it has no
+    // effect on a regular file, and anything else is refused below).
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            close();
+    }
+    if (fd < 0) {
+        const std::string message = "Failed to open log file: " + path + "\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void FileLogger::reopen()
+{
+    close();
+    open();
+}
+
+void FileLogger::setPath(std::string newPath)
+{
+    path = std::move(newPath);
+    reopen();
+}
+
+bool FileLogger::fileGone() const
+{
+    if (fd < 0)
+        return true;
+    struct stat atPath {};
+    if (::lstat(path.c_str(), &atPath) != 0) {
+        // Only a missing file is a reason to start a new one; any other error
+        // (a folder we may not search, for example) keeps the open file.
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+    struct stat open {};
+    if (::fstat(fd, &open) != 0)
+        return true;
+    return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
+}
+
+void FileLogger::write(LogLevel, const std::string& line)
+{
+    if (path.empty())
+        return;
+    if (fileGone())
+        reopen();
+    if (fd < 0)
+        return;
+
+    std::string data = line;
+    data += '\n';
+    // One write per line: with O_APPEND the line lands whole at the end even
+    // while another process appends to or truncates the file.
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}

@@ -1,0 +1,367 @@
+#include "scan/scan_scheduler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include <openssl/crypto.h>
+#include <wx/event.h>
+
+#include "core/app_config.h"
+#include "core/database_manager.h"
+#include "core/logger.h"
+#include "core/target_store.h"
+#include "scan/scan_events.h"
+
+namespace {
+
+constexpr std::int32_t kProbeTimeoutMs = 5000;
+
+// Frees the TLS library's per-thread state when a probing thread ends, also
+// when it leaves by an exception.
+struct TlsThreadCleanup {
+    TlsThreadCleanup() = default;
+    TlsThreadCleanup(const TlsThreadCleanup&) = delete;
+    TlsThreadCleanup& operator=(const TlsThreadCleanup&) = delete;
+    ~TlsThreadCleanup() { OPENSSL_thread_stop(); }
+};
+
+std::int64_t wallClockSeconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+} // namespace
+
+ScanScheduler::ScanScheduler(std::shared_ptr<AppConfig> config_, std::shared_ptr<DatabaseManager> database_,
+                             wxEvtHandler* frame_)
+    : config(std::move(config_))
+    , database(std::move(database_))
+    , frame(frame_)
+    , clock(wallClockSeconds)
+    , targetSource([] { return TargetStore::instance().snapshotTargets(); })
+    , sensorFactory(createSensor)
+{
+}
+
+ScanScheduler::~ScanScheduler()
+{
+    stop();
+}
+
+void ScanScheduler::setClock(Clock c)
+{
+    clock = std::move(c);
+}
+
+void ScanScheduler::setTargetSource(TargetSource source)
+{
+    targetSource = std::move(source);
+}
+
+void ScanScheduler::setSensorFactory(SensorFactory factory)
+{
+    sensorFactory = std::move(factory);
+}
+
+void ScanScheduler::setAutomaticTicks(bool automatic)
+{
+    automaticTicks = automatic;
+}
+
+unsigned ScanScheduler::workerCountFor(unsigned hardwareThreads)
+{
+    if (hardwareThreads == 0)
+        return 4;
+    return std::clamp(hardwareThreads * 2u, 4u, 16u);
+}
+
+unsigned ScanScheduler::workerCount()
+{
+    return workerCountFor(std::thread::hardware_concurrency());
+}
+
+bool ScanScheduler::isRunning() const
+{
+    return schedulerThread.joinable();
+}
+
+void ScanScheduler::start()
+{
+    if (schedulerThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(tickMutex);
+        stopping = false;
+        wakeRequested = false;
+        resetSchedule = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        jobs.clear();
+        hostsInFlight.clear();
+        pendingByHost.clear();
+        jobsLeftInPass = 0;
+    }
+    if (!automaticTicks && !sensor)
+        sensor = std::shared_ptr<Sensor>(sensorFactory());
+    const unsigned n = workerCount();
+    workers.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+        workers.emplace_back([this] { workerLoop(); });
+    schedulerThread = std::thread([this] { schedulerLoop(); });
+    gLogger.log(LogLevels::Info, "Scan scheduler started with %u probe workers", n);
+}
+
+void ScanScheduler::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(tickMutex);
+        stopping = true;
+    }
+    tickCv.notify_all();
+    if (schedulerThread.joinable()) {
+        schedulerThread.join();
+        gLogger.log(LogLevels::Info, "Scan scheduler stopped");
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        jobs.clear();
+        hostsInFlight.clear();
+        pendingByHost.clear();
+        jobsLeftInPass = 0;
+    }
+    queueCv.notify_all();
+    for (std::thread& worker : workers) {
+        if (worker.joinable())
+            worker.join();
+    }
+    workers.clear();
+}
+
+void ScanScheduler::requestRescan()
+{
+    {
+        std::lock_guard<std::mutex> lock(tickMutex);
+        wakeRequested = true;
+        resetSchedule = true;
+    }
+    tickCv.notify_all();
+}
+
+std::vector<ScanResult> ScanScheduler::takeResults()
+{
+    std::vector<ScanResult> batch;
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    batch.swap(pendingResults);
+    resultsPosted = false;
+    return batch;
+}
+
+void ScanScheduler::queueEvent(const wxEventType& type) const
+{
+    if (frame)
+        wxQueueEvent(frame, new wxCommandEvent(type, 0));
+}
+
+void ScanScheduler::schedulerLoop()
+{
+    TlsThreadCleanup tlsCleanup;
+    if (!sensor) {
+        // The workers read the prober only after taking a job, which the
+        // queue's mutex orders after this write.
+        std::lock_guard<std::mutex> lock(queueMutex);
+        sensor = std::shared_ptr<Sensor>(sensorFactory());
+    }
+    for (;;) {
+        if (automaticTicks)
+            tick();
+        std::unique_lock<std::mutex> lock(tickMutex);
+        wakeRequested = false;
+        tickCv.wait_for(lock, std::chrono::seconds(1), [this] { return stopping.load() || wakeRequested; });
+        if (stopping)
+            break;
+    }
+}
+
+void ScanScheduler::tick()
+{
+    {
+        std::lock_guard<std::mutex> lock(tickMutex);
+        if (resetSchedule) {
+            lastScanByHost.clear();
+            resetSchedule = false;
+        }
+    }
+    const std::int64_t now = clock();
+    const int global = config ? config->getScanPeriod() : 60;
+    const std::vector<Target> targets = targetSource();
+
+    std::set<std::string> busy;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        for (const auto& [host, count] : pendingByHost) {
+            if (count != 0)
+                busy.insert(host);
+        }
+    }
+
+    std::vector<ScanJob> planned;
+    for (const Target& target : targets) {
+        if (!target.enabled || target.services.empty())
+            continue;
+        const int period = target.effectiveScanPeriod(global);
+        const auto found = lastScanByHost.find(target.hostname);
+        const std::int64_t last = found == lastScanByHost.end() ? 0 : found->second;
+        // A last scan that lies in the future (the wall clock was set back)
+        // counts as due, so a time correction cannot stop probing.
+        if (last <= now && now - last < period)
+            continue;
+        if (busy.count(target.hostname) != 0) {
+            gLogger.log(LogLevels::Debug, "Scan scheduler: %s still has probes pending, skipping this tick",
+                        target.hostname.c_str());
+            continue;
+        }
+        auto shared = std::make_shared<const Target>(target);
+        for (const Service& service : target.services)
+            planned.push_back(ScanJob{shared, service, now});
+        lastScanByHost[target.hostname] = now;
+    }
+    if (planned.empty())
+        return;
+
+    const std::size_t k = planned.size();
+    bool passBegins = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        passBegins = jobsLeftInPass == 0;
+        jobsLeftInPass += k;
+        for (ScanJob& job : planned) {
+            ++pendingByHost[job.target->hostname];
+            jobs.push_back(std::move(job));
+        }
+    }
+    queueCv.notify_all();
+    if (passBegins) {
+        gLogger.log(LogLevels::Info, "Scan scheduler: scan pass starting (%zu probes)", k);
+        queueEvent(EVT_SCAN_PASS_STARTED);
+    }
+}
+
+void ScanScheduler::workerLoop()
+{
+    TlsThreadCleanup tlsCleanup;
+    for (;;) {
+        ScanJob job;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            auto eligible = jobs.end();
+            queueCv.wait(lock, [&] {
+                if (stopping)
+                    return true;
+                eligible = std::find_if(jobs.begin(), jobs.end(), [&](const ScanJob& j) {
+                    return hostsInFlight.count(j.target->hostname) == 0;
+                });
+                return eligible != jobs.end();
+            });
+            if (stopping)
+                return;
+            job = std::move(*eligible);
+            jobs.erase(eligible);
+            hostsInFlight.insert(job.target->hostname);
+        }
+
+        // Whatever happens to this probe, its host is released again: a host
+        // left marked in flight would never be probed again.
+        bool passComplete = false;
+        try {
+            ScanResult result = probe(job);
+            if (database)
+                database->saveScanResult(result);
+            postResult(std::move(result));
+        } catch (const std::exception& e) {
+            gLogger.log(LogLevels::Error, "Scan probe: %s / %s failed: %s", job.target->hostname.c_str(),
+                        job.service.name.c_str(), e.what());
+        } catch (...) {
+            gLogger.log(LogLevels::Error, "Scan probe: %s / %s failed", job.target->hostname.c_str(),
+                        job.service.name.c_str());
+        }
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            const std::string& host = job.target->hostname;
+            hostsInFlight.erase(host);
+            if (auto it = pendingByHost.find(host); it != pendingByHost.end()) {
+                if (--it->second == 0)
+                    pendingByHost.erase(it);
+            }
+            if (jobsLeftInPass > 0) {
+                --jobsLeftInPass;
+                passComplete = jobsLeftInPass == 0;
+            }
+        }
+        queueCv.notify_all();
+        if (passComplete) {
+            gLogger.log(LogLevels::Info, "Scan scheduler: scan pass complete");
+            queueEvent(EVT_SCAN_PASS_COMPLETE);
+        }
+    }
+}
+
+ScanResult ScanScheduler::probe(const ScanJob& job)
+{
+    const Target& target = *job.target;
+    const Service& service = job.service;
+    const std::string& address = target.hostname.empty() ? target.ipAddress : target.hostname;
+
+    ProbeResult outcome;
+    if (sensor) {
+        switch (service.protocol) {
+        case Protocol::ICMP:
+            outcome = sensor->probeIcmp(address, kProbeTimeoutMs);
+            break;
+        case Protocol::TCP:
+            outcome = sensor->probeTcp(address, service.port, kProbeTimeoutMs);
+            break;
+        case Protocol::UDP:
+            outcome = sensor->probeUdp(address, service.port, kProbeTimeoutMs);
+            break;
+        case Protocol::HTTP:
+            outcome = sensor->probeHttp(address, service.port, target.effectiveExpectedStatus(service),
+                                        kProbeTimeoutMs);
+            break;
+        case Protocol::HTTPS:
+            outcome = sensor->probeHttps(address, service.port, target.effectiveExpectedStatus(service),
+                                         kProbeTimeoutMs);
+            break;
+        }
+    }
+    gLogger.log(LogLevels::Info, "Scan probe: %s / %s => status=%d latency=%lld ms", target.hostname.c_str(),
+                service.name.c_str(), static_cast<int>(outcome.status),
+                static_cast<long long>(outcome.latencyMs));
+
+    ScanResult result;
+    result.hostname = target.hostname;
+    result.svcName = service.name;
+    result.protocol = service.protocol;
+    result.port = service.port;
+    result.status = outcome.status;
+    result.latencyMs = outcome.latencyMs;
+    result.scannedAt = job.scheduledAt;
+    result.details = std::move(outcome.details);
+    return result;
+}
+
+void ScanScheduler::postResult(ScanResult result)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        pendingResults.push_back(std::move(result));
+        if (!resultsPosted) {
+            resultsPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        queueEvent(EVT_SCAN_RESULTS);
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/app_config.h"
+#include "support/core/toolkit_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppConfigTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tb_config_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = dir / "tallowbrook.conf";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    wxString path() const { return wxString::FromUTF8(file.string()); }
+
+    void writeFile(const std::string& text) const { std::ofstream(file) << text; }
+
+    std::string readFile() const
+    {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::unique_ptr<AppConfig> loaded(const std::string& text) const
+    {
+        writeFile(text);
+        auto config = std::make_unique<AppConfig>(path());
+        EXPECT_TRUE(config->load());
+        return config;
+    }
+
+    fs::path dir;
+    fs::path file;
+};
+
+}  // namespace
+
+TEST_F(AppConfigTest, MissingFileGivesDefaultsAndMinimalSave)
+{
+    AppConfig config(path());
+    EXPECT_TRUE(config.load());
+    EXPECT_EQ(config.getTheme(), 0);
+    EXPECT_EQ(config.getSaturation(), -1);
+    EXPECT_TRUE(config.getBloom());
+    EXPECT_TRUE(config.getBoldBorders());
+    EXPECT_EQ(config.getScanPeriod(), 60);
+    EXPECT_FALSE(config.getHideToTray());
+    EXPECT_TRUE(config.getOsNotifications());
+    EXPECT_EQ(config.getAlarmMode(), 1);
+    EXPECT_TRUE(config.getLanguage().empty());
+    EXPECT_TRUE(config.getAdapter().empty());
+    EXPECT_TRUE(config.getSelectedHost().empty());
+    EXPECT_FALSE(config.hasWindowGeometry());
+    EXPECT_FALSE(config.getWindowMaximized());
+    EXPECT_EQ(config.getWindowPosition(), wxPoint(0, 0));
+    EXPECT_EQ(config.getWindowSize(), wxSize(0, 0));
+
+    EXPECT_TRUE(config.save());
+    const std::string text = readFile();
+    EXPECT_NE(text.find("[General]"), std::string::npos);
+    EXPECT_NE(text.find("ScanPeriod=60"), std::string::npos);
+    EXPECT_NE(text.find("Bloom=1"), std::string::npos);
+    EXPECT_EQ(text.find("Saturation"), std::string::npos);
+    EXPECT_EQ(text.find("[Window]"), std::string::npos);
+}
+
+TEST_F(AppConfigTest, SaveCreatesMissingFolders)
+{
+    file = dir / "a" / "b" / "tallowbrook.conf";
+    AppConfig config(path());
+    config.setTheme(3);
+    ASSERT_TRUE(fs::exists(file));
+    AppConfig again(path());
+    again.load();
+    EXPECT_EQ(again.getTheme(), 3);
+}
+
+TEST_F(AppConfigTest, WriteFailureIsReported)
+{
+    {
+        // A folder on the way is a plain file: the folder cannot be made.
+        std::ofstream(dir / "blocker") << "x";
+        file = dir / "blocker" / "tallowbrook.conf";
+        testsupport::AllowToolkitErrors allow;
+        AppConfig config(path());
+        EXPECT_FALSE(config.save());
+        config.setScanPeriod(120);
+        EXPECT_EQ(config.getScanPeriod(), 120);  // the value stays set in memory
+    }
+    {
+        // The file's own name is taken by a folder: the write itself fails.
+        file = dir / "taken";
+        fs::create_directory(file);
+        testsupport::AllowToolkitErrors allow;
+        AppConfig config(path());
+        EXPECT_FALSE(config.save());
+    }
+}
+
+TEST_F(AppConfigTest, NumbersAreClampedWithoutWrapping)
+{
+    const struct {
+        const char* stored;
+        int scanPeriod;
+        int alarmMode;
+    } cases[] = {
+        {"5", 30, 2},
+        {"3600", 600, 2},
+        {"4294967356", 600, 2},  // would wrap to 60 if narrowed first
+        {"-4294967236", 30, 0},
+        {"99999999999999999999999", 60, 1},  // not a number we can read: default
+        {"abc", 60, 1},
+        {"", 60, 1},
+        {"7", 30, 2},
+        {"-1", 30, 0},
+        {"120", 120, 2},
+        {" 45 ", 45, 2},
+    };
+    for (const auto& c : cases) {
+        const auto config = loaded(std::string("[General]\nScanPeriod=") + c.stored + "\nAlarmMode=" + c.stored + "\n");
+        EXPECT_EQ(config->getScanPeriod(), c.scanPeriod) << c.stored;
+        EXPECT_EQ(config->getAlarmMode(), c.alarmMode) << c.stored;
+    }
+
+    const auto wide = loaded("[General]\nTheme=4294967296\nSaturation=-4294967296\n");
+    EXPECT_EQ(wide->getTheme(), 2147483647);
+    EXPECT_EQ(wide->getSaturation(), -2147483647 - 1);
+}
+
+TEST_F(AppConfigTest, BooleansReadWithoutToolkitChecks)
+{
+    const struct {
+        const char* stored;
+        bool bloom;
+        bool hideToTray;
+    } cases[] = {{"0", false, false}, {"1", true, true}, {"2", true, true}, {"yes", true, false}, {"", true, false}};
+    for (const auto& c : cases) {
+        const auto config =
+            loaded(std::string("[General]\nBloom=") + c.stored + "\nHideToTray=" + c.stored + "\n");
+        EXPECT_EQ(config->getBloom(), c.bloom) << c.stored;
+        EXPECT_EQ(config->getHideToTray(), c.hideToTray) << c.stored;
+    }
+}
+
+TEST_F(AppConfigTest, SettersClampAndSave)
+{
+    AppConfig config(path());
+    config.setScanPeriod(10);
+    EXPECT_EQ(config.getScanPeriod(), 30);
+    config.setScanPeriod(100000);
+    EXPECT_EQ(config.getScanPeriod(), 600);
+    config.setAlarmMode(7);
+    EXPECT_EQ(config.getAlarmMode(), 7);
+    config.setLanguage("pl");
+    config.setAdapter(wxString::FromUTF8("Zażółć"));
+    config.setSelectedHost("$HOME/x");  // stored text, not a variable
+    config.setBloom(false);
+    config.setBoldBorders(false);
+    config.setHideToTray(true);
+    config.setOsNotifications(false);
+    config.setTheme(4);
+
+    EXPECT_NE(readFile().find("AlarmMode=7"), std::string::npos);
+    EXPECT_NE(readFile().find("Adapter=Zażółć"), std::string::npos);  // UTF-8 in the file
+    AppConfig read(path());
+    read.load();
+    EXPECT_EQ(read.getScanPeriod(), 600);
+    EXPECT_EQ(read.getAlarmMode(), 2);  // clamped on load only
+    EXPECT_EQ(read.getLanguage(), "pl");
+    EXPECT_EQ(read.getAdapter().utf8_string(), "Zażółć");
+    EXPECT_EQ(read.getSelectedHost(), "$HOME/x");
+    EXPECT_FALSE(read.getBloom());
+    EXPECT_FALSE(read.getBoldBorders());
+    EXPECT_TRUE(read.getHideToTray());
+    EXPECT_FALSE(read.getOsNotifications());
+    EXPECT_EQ(read.getTheme(), 4);
+}
+
+TEST_F(AppConfigTest, UnchangedStringWritesNothing)
+{
+    AppConfig config(path());
+    config.setSelectedHost("router");
+    fs::remove(file);
+    config.setSelectedHost("router");
+    config.setLanguage("");
+    config.setAdapter("");
+    EXPECT_FALSE(fs::exists(file));
+    config.setSelectedHost("Router");  // case-sensitive
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(AppConfigTest, GeometryNeedsAllFourKeysAndAPositiveSize)
+{
+    AppConfig config(path());
+    config.setWindowGeometry(wxPoint(-20, 40), wxSize(800, 600), true);
+    AppConfig read(path());
+    read.load();
+    ASSERT_TRUE(read.hasWindowGeometry());
+    EXPECT_EQ(read.getWindowPosition(), wxPoint(-20, 40));
+    EXPECT_EQ(read.getWindowSize(), wxSize(800, 600));
+    EXPECT_TRUE(read.getWindowMaximized());
+
+    const struct {
+        const char* window;
+    } invalid[] = {
+        {"X=1\nY=2\nWidth=0\nHeight=300\n"},
+        {"X=1\nY=2\nWidth=300\n"},
+        {"X=1\nY=2\nWidth=300\nHeight=-5\n"},
+        {"X=1\nWidth=300\nHeight=300\n"},
+        {"X=1\nY=2\nWidth=abc\nHeight=300\n"},
+    };
+    for (const auto& c : invalid) {
+        writeFile(std::string("[Window]\n") + c.window);
+        read.load();
+        EXPECT_FALSE(read.hasWindowGeometry()) << c.window;
+        EXPECT_EQ(read.getWindowPosition(), wxPoint(-20, 40)) << c.window;
+        EXPECT_EQ(read.getWindowSize(), wxSize(800, 600)) << c.window;
+    }
+
+    // Invalid geometry is not written back.
+    read.save();
+    AppConfig after(path());
+    after.load();
+    EXPECT_FALSE(after.hasWindowGeometry());
+
+    const auto huge = loaded("[Window]\nX=-9999999999\nY=9999999999\nWidth=9999999999\nHeight=10\n");
+    EXPECT_TRUE(huge->hasWindowGeometry());
+    EXPECT_EQ(huge->getWindowPosition(), wxPoint(-2147483647 - 1, 2147483647));
+    EXPECT_EQ(huge->getWindowSize(), wxSize(2147483647, 10));
+}
+
+TEST_F(AppConfigTest, SaturationIsOnlyWrittenWhenSet)
+{
+    AppConfig config(path());
+    config.setSaturation(4);
+    config.setSaturation(-1);
+    EXPECT_NE(readFile().find("Saturation=4"), std::string::npos);
+    AppConfig read(path());
+    read.load();
+    EXPECT_EQ(read.getSaturation(), 4);
+}
+
+TEST_F(AppConfigTest, UnknownKeysAndGroupsSurviveSave)
+{
+    writeFile("[General]\nTheme=2\nFuture=keep me\n[Plugins]\nName=value\n");
+    AppConfig config(path());
+    config.load();
+    config.setTheme(1);
+    const std::string text = readFile();
+    EXPECT_NE(text.find("Future=keep me"), std::string::npos);
+    EXPECT_NE(text.find("[Plugins]"), std::string::npos);
+    EXPECT_NE(text.find("Name=value"), std::string::npos);
+    EXPECT_NE(text.find("Theme=1"), std::string::npos);
+}
+
+TEST_F(AppConfigTest, DefaultPathFollowsXdgConfigHome)
+{
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const AppConfig config;
+    EXPECT_EQ(config.getPath().utf8_string(), (dir / "tallowbrook.conf").string());
+    unsetenv("XDG_CONFIG_HOME");
+    const AppConfig home;
+    EXPECT_TRUE(home.getPath().EndsWith("/.config/tallowbrook.conf")) << home.getPath();
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}

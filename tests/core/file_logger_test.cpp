@@ -1,0 +1,203 @@
+#include "core/file_logger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileLoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/tb_file_logger_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        path = (dir / "tallowbrook.log").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void put(const fs::path& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    // Runs `action` with standard error sent to a file and returns what it got.
+    template <typename Action>
+    std::string captureStderr(Action action)
+    {
+        const fs::path capture = dir / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        FILE* f = std::fopen(capture.c_str(), "w");
+        dup2(fileno(f), STDERR_FILENO);
+        action();
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::fclose(f);
+        return read(capture);
+    }
+
+    fs::path dir;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(FileLoggerTest, AppendsEachLineWithALineEnd)
+{
+    put(path, "earlier\n");
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "first");
+    // Written at once, not held in a buffer: a reader sees the line now.
+    EXPECT_EQ(read(path), "earlier\nfirst\n");
+    sink.write(LogLevels::Error, "second");
+    EXPECT_EQ(read(path), "earlier\nfirst\nsecond\n");
+}
+
+TEST_F(FileLoggerTest, CreatesAMissingFile)
+{
+    FileLogger sink(path);
+    EXPECT_TRUE(fs::exists(path));
+    sink.write(LogLevels::Info, "line");
+    EXPECT_EQ(read(path), "line\n");
+}
+
+TEST_F(FileLoggerTest, ADeletedFileIsCreatedAgainWithTheNextLine)
+{
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "before");
+    fs::remove(path);
+    sink.write(LogLevels::Info, "after");
+    EXPECT_EQ(read(path), "after\n");
+}
+
+TEST_F(FileLoggerTest, AReplacedFileIsOpenedAgain)
+{
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "before");
+    const fs::path old = dir / "old.log";
+    fs::create_hard_link(path, old);  // keeps the first file reachable
+    const fs::path fresh = dir / "fresh.log";
+    put(fresh, "fresh\n");
+    fs::rename(fresh, path);
+
+    sink.write(LogLevels::Info, "after");
+    EXPECT_EQ(read(path), "fresh\nafter\n");
+    EXPECT_EQ(read(old), "before\n");
+}
+
+TEST_F(FileLoggerTest, WritesGoToTheEndAfterTheFileWasTruncated)
+{
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "a long first line");
+    fs::resize_file(path, 0);  // as the log viewer's "clear" does
+    sink.write(LogLevels::Info, "b");
+    EXPECT_EQ(read(path), "b\n");
+}
+
+TEST_F(FileLoggerTest, DoesNotFollowASymbolicLinkAtThePath)
+{
+    const fs::path victim = dir / "victim.txt";
+    put(victim, "precious\n");
+    fs::create_symlink(victim, path);
+
+    std::string errors = captureStderr([&] {
+        FileLogger sink(path);
+        sink.write(LogLevels::Info, "one");
+        sink.write(LogLevels::Info, "two");
+    });
+    EXPECT_EQ(read(victim), "precious\n");
+    // Reported at construction and again at every line that tried to open it.
+    const std::string message = "Failed to open log file: " + path + "\n";
+    EXPECT_EQ(errors, message + message + message);
+}
+
+TEST_F(FileLoggerTest, ALinkPlantedAfterDeletionIsNotFollowed)
+{
+    const fs::path victim = dir / "victim.txt";
+    put(victim, "precious\n");
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "before");
+    fs::remove(path);
+    fs::create_symlink(victim, path);
+
+    const std::string errors = captureStderr([&] { sink.write(LogLevels::Info, "after"); });
+    EXPECT_EQ(read(victim), "precious\n");
+    EXPECT_EQ(errors, "Failed to open log file: " + path + "\n");
+}
+
+TEST_F(FileLoggerTest, APlantedFifoIsRefusedWithoutHanging)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const std::string errors = captureStderr([&] {
+        FileLogger sink(path);
+        sink.write(LogLevels::Info, "line");
+    });
+    EXPECT_EQ(errors, "Failed to open log file: " + path + "\nFailed to open log file: " + path + "\n");
+}
+
+TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedAndTriedAgain)
+{
+    const std::string missing = (dir / "no-such-folder" / "tallowbrook.log").string();
+    std::unique_ptr<FileLogger> sink;
+    std::string errors = captureStderr([&] { sink = std::make_unique<FileLogger>(missing); });
+    EXPECT_EQ(errors, "Failed to open log file: " + missing + "\n");
+
+    errors = captureStderr([&] { EXPECT_NO_THROW(sink->write(LogLevels::Info, "lost")); });
+    EXPECT_EQ(errors, "Failed to open log file: " + missing + "\n");
+
+    // Once the folder exists, the next line creates the file.
+    fs::create_directory(dir / "no-such-folder");
+    sink->write(LogLevels::Info, "kept");
+    EXPECT_EQ(read(missing), "kept\n");
+}
+
+TEST_F(FileLoggerTest, SetPathMovesToAnotherFile)
+{
+    FileLogger sink(path);
+    sink.write(LogLevels::Info, "one");
+    const std::string other = (dir / "other.log").string();
+    sink.setPath(other);
+    sink.write(LogLevels::Info, "two");
+    EXPECT_EQ(read(path), "one\n");
+    EXPECT_EQ(read(other), "two\n");
+}
+
+TEST_F(FileLoggerTest, AnEmptyPathOpensNothing)
+{
+    const std::string errors = captureStderr([&] {
+        FileLogger sink("");
+        sink.write(LogLevels::Info, "nowhere");
+    });
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(FileLoggerTest, TakesFinishedLinesFromTheLogger)
+{
+    Logger logger;
+    logger.addSink(std::make_shared<FileLogger>(path));
+    logger.log(LogLevels::Warn, "disk %s at %d%%", "/var", 97);
+    const std::string text = read(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.front(), '[');
+    EXPECT_NE(text.find("] [WARN] disk /var at 97%\n"), std::string::npos) << text;
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "core/target.h"
+
+namespace {
+
+std::string errorOf(const nlohmann::json& json)
+{
+    Target target;
+    try {
+        target.fromJson(json);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "<no runtime_error>";
+}
+
+const Service kSsh("SSH", Protocol::TCP, 22, false);
+const Service kPing("ICMP Ping", Protocol::ICMP, 0, true);
+
+}  // namespace
+
+TEST(Target, Defaults)
+{
+    const Target t;
+    EXPECT_TRUE(t.hostname.empty());
+    EXPECT_TRUE(t.enabled);
+    EXPECT_EQ(t.scanPeriod, 0);
+    EXPECT_EQ(t.alarmModeOverride, -1);
+    EXPECT_TRUE(t.services.empty());
+    EXPECT_TRUE(t.httpProbeOverrides.empty());
+    EXPECT_EQ(HttpProbeOverride().expectedStatus, -1);
+}
+
+TEST(Target, ServiceListKeepsOneServicePerIdentity)
+{
+    Target t;
+    t.addService(kSsh);
+    t.addService(kPing);
+    t.addService(Service("Other name", Protocol::TCP, 22, true));
+    ASSERT_EQ(t.services.size(), 2u);
+    EXPECT_EQ(t.services[0].name, "SSH");
+    EXPECT_TRUE(t.hasService(Service("x", Protocol::TCP, 22, false)));
+    EXPECT_FALSE(t.hasService(Service("SSH", Protocol::TCP, 2222, false)));
+
+    t.addService(Service("Web", Protocol::TCP, 80, false));
+    t.removeServiceAt(3);
+    t.removeServiceAt(static_cast<std::size_t>(-1));
+    ASSERT_EQ(t.services.size(), 3u);
+    t.removeServiceAt(0);
+    ASSERT_EQ(t.services.size(), 2u);
+    EXPECT_EQ(t.services[0].name, "ICMP Ping");
+    EXPECT_EQ(t.services[1].name, "Web");
+}
+
+TEST(Target, EffectiveOptions)
+{
+    Target t;
+    EXPECT_EQ(t.effectiveScanPeriod(60), 60);
+    t.scanPeriod = 300;
+    EXPECT_EQ(t.effectiveScanPeriod(60), 300);
+
+    EXPECT_EQ(t.effectiveAlarmMode(1), 1);
+    t.alarmModeOverride = 0;
+    EXPECT_EQ(t.effectiveAlarmMode(1), 0);
+
+    const Service web = makeHttpService("Web", 80, 200);
+    EXPECT_EQ(t.effectiveExpectedStatus(web), 200);
+    t.httpProbeOverrides["Web"].expectedStatus = -1;
+    EXPECT_EQ(t.effectiveExpectedStatus(web), 200);
+    t.httpProbeOverrides["Web"].expectedStatus = 301;
+    EXPECT_EQ(t.effectiveExpectedStatus(web), 301);
+    t.httpProbeOverrides["Web"].expectedStatus = 0;
+    EXPECT_EQ(t.effectiveExpectedStatus(web), 0);
+}
+
+TEST(TargetJson, MinimalTargetRoundTrips)
+{
+    Target t;
+    t.hostname = "example.host";
+    const nlohmann::json json = t.toJson();
+    EXPECT_EQ(json.dump(),
+              R"({"alarmModeOverride":-1,"description":"","enabled":true,"group":"","hostname":"example.host",)"
+              R"("httpProbeOverrides":{},"ipAddress":"","scanPeriod":0,"services":[]})");
+    Target read;
+    read.fromJson(json);
+    EXPECT_EQ(read.toJson(), json);
+}
+
+TEST(TargetJson, FullTargetRoundTrips)
+{
+    Target t;
+    t.hostname = "router";
+    t.ipAddress = "192.0.2.1";
+    t.description = "Zażółć";
+    t.group = "Home";
+    t.enabled = false;
+    t.scanPeriod = 120;
+    t.alarmModeOverride = 2;
+    t.addService(kPing);
+    t.addService(makeHttpService("Web", 80, 200));
+    t.httpProbeOverrides["Web"].expectedStatus = 301;
+
+    Target read;
+    read.fromJson(nlohmann::json::parse(t.toJson().dump()));
+    EXPECT_EQ(read.hostname, "router");
+    EXPECT_EQ(read.ipAddress, "192.0.2.1");
+    EXPECT_EQ(read.description, "Zażółć");
+    EXPECT_EQ(read.group, "Home");
+    EXPECT_FALSE(read.enabled);
+    EXPECT_EQ(read.scanPeriod, 120);
+    EXPECT_EQ(read.alarmModeOverride, 2);
+    ASSERT_EQ(read.services.size(), 2u);
+    EXPECT_TRUE(read.services[0].isDefault);
+    EXPECT_EQ(read.services[1].protocol, Protocol::HTTP);
+    ASSERT_EQ(read.httpProbeOverrides.count("Web"), 1u);
+    EXPECT_EQ(read.httpProbeOverrides.at("Web").expectedStatus, 301);
+}
+
+TEST(TargetJson, ReadingReplacesListsAndKeepsDuplicates)
+{
+    Target t;
+    t.addService(kSsh);
+    t.httpProbeOverrides["Old"].expectedStatus = 1;
+    const nlohmann::json ssh = kSsh.toJson();
+    t.fromJson({{"hostname", "h"}, {"services", {ssh, ssh}}, {"httpProbeOverrides", {{"Web", nlohmann::json::object()}}}});
+    EXPECT_EQ(t.services.size(), 2u);
+    ASSERT_EQ(t.httpProbeOverrides.size(), 1u);
+    EXPECT_EQ(t.httpProbeOverrides.at("Web").expectedStatus, -1);
+
+    // Members of the wrong container type are ignored.
+    t.fromJson({{"hostname", "h"}, {"services", nlohmann::json::object()}, {"httpProbeOverrides", {1, 2}}});
+    EXPECT_TRUE(t.services.empty());
+    EXPECT_TRUE(t.httpProbeOverrides.empty());
+    t.fromJson({{"hostname", "h"}});
+    EXPECT_TRUE(t.services.empty());
+}
+
+TEST(TargetJson, ValidationMessages)
+{
+    const std::string range = "a whole number from -2147483648 to 2147483647 is required.";
+    const struct {
+        nlohmann::json json;
+        std::string message;
+    } cases[] = {
+        {{{"hostname", ""}}, "A target has an empty hostname."},
+        {{{"hostname", "h"}, {"scanPeriod", -5}}, "Target 'h' has negative scanPeriod."},
+        {{{"hostname", "h"}, {"scanPeriod", 4294967356LL}},
+         "Invalid value 4294967356 for 'scanPeriod' of 'h': " + range},
+        {{{"hostname", "h"}, {"scanPeriod", 60.5}}, "Invalid value 60.5 for 'scanPeriod' of 'h': " + range},
+        {{{"hostname", "h"}, {"alarmModeOverride", -2147483649LL}},
+         "Invalid value -2147483649 for 'alarmModeOverride' of 'h': " + range},
+        {{{"hostname", "h"}, {"alarmModeOverride", true}},
+         "Invalid value true for 'alarmModeOverride' of 'h': " + range},
+        {{{"hostname", "h"}, {"httpProbeOverrides", {{"Web", {{"expectedStatus", 3000000000LL}}}}}},
+         "Invalid value 3000000000 for 'expectedStatus' of 'Web': " + range},
+        // One invalid service aborts the whole target.
+        {{{"hostname", "h"}, {"services", {kSsh.toJson(), {{"name", "X"}, {"protocol", "TCP"}, {"port", 0}}}}},
+         "Service 'X' has invalid port 0."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.json), c.message) << c.json.dump();
+
+    Target ok;
+    ok.fromJson({{"hostname", "h"}, {"scanPeriod", 0}, {"alarmModeOverride", 99}});
+    EXPECT_EQ(ok.scanPeriod, 0);
+    EXPECT_EQ(ok.alarmModeOverride, 99);
+
+    // A default target is written without complaint but cannot be read back.
+    EXPECT_EQ(errorOf(Target().toJson()), "A target has an empty hostname.");
+}
+
+TEST(TargetJson, LibraryErrorsForMissingKeysAndWrongTypes)
+{
+    Target t;
+    EXPECT_THROW(t.fromJson(nlohmann::json::object()), nlohmann::json::out_of_range);
+    EXPECT_THROW(t.fromJson(nlohmann::json("host")), nlohmann::json::type_error);
+    EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"group", 3}}), nlohmann::json::type_error);
+    EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"scanPeriod", "60"}}), nlohmann::json::type_error);
+    EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"httpProbeOverrides", {{"Web", 301}}}}), nlohmann::json::type_error);
+}

@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/filename.h>
+
+#include "core/app_config.h"
+#include "core/database_manager.h"
+
+#include "core/logger.h"
+#include "core/service.h"
+#include "core/target.h"
+#include "scan/scan_events.h"
+#include "scan/scan_scheduler.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A prober that answers at once (or waits at a gate) and records what it saw.
+class FakeSensor : public Sensor {
+public:
+    struct Call {
+        std::string address;
+        std::uint16_t port;
+    };
+
+    ProbeResult probeIcmp(const std::string& host, std::int32_t) override { return run(host, 0); }
+    ProbeResult probeTcp(const std::string& host, std::uint16_t port, std::int32_t) override
+    {
+        return run(host, port);
+    }
+    ProbeResult probeUdp(const std::string& host, std::uint16_t port, std::int32_t) override
+    {
+        return run(host, port);
+    }
+    ProbeResult probeHttp(const std::string& host, std::uint16_t port, std::int32_t, std::int32_t) override
+    {
+        return run(host, port);
+    }
+    ProbeResult probeHttps(const std::string& host, std::uint16_t port, std::int32_t, std::int32_t) override
+    {
+        return run(host, port);
+    }
+
+    // Probes of `address` wait until open() is called.
+    void closeGate(const std::string& address)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gated.insert(address);
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gated.clear();
+        cv.notify_all();
+    }
+    // Waits until `count` probes have started; false after a generous limit.
+    bool waitForStarted(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, 10s, [&] { return started.size() >= count; });
+    }
+    std::vector<Call> calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return started;
+    }
+    int maxInFlightForOneHost()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return maxPerHost;
+    }
+
+    // When set, a probe of `first` waits until a probe of `second` has started.
+    void requireOverlap(const std::string& first, const std::string& second)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        overlapFirst = first;
+        overlapSecond = second;
+    }
+    bool overlapSeen()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return overlapped;
+    }
+
+private:
+    ProbeResult run(const std::string& address, std::uint16_t port)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        started.push_back({address, port});
+        maxPerHost = std::max(maxPerHost, ++inFlight[address]);
+        cv.notify_all();
+        cv.wait_for(lock, 10s, [&] { return gated.count(address) == 0; });
+        if (address == overlapFirst) {
+            overlapped = cv.wait_for(lock, 10s, [&] {
+                return std::any_of(started.begin(), started.end(),
+                                   [&](const Call& c) { return c.address == overlapSecond; });
+            });
+        }
+        --inFlight[address];
+        ProbeResult result;
+        result.status = ScanStatus::Available;
+        result.latencyMs = port;
+        return result;
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<Call> started;
+    std::set<std::string> gated;
+    std::map<std::string, int> inFlight;
+    int maxPerHost = 0;
+    std::string overlapFirst, overlapSecond;
+    bool overlapped = false;
+};
+
+// Stands in for the main window: counts the events queued to it.
+class EventCounter : public wxEvtHandler {
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counts[event->GetEventType()];
+        delete event;
+        cv.notify_all();
+    }
+    int count(wxEventType type)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return counts[type];
+    }
+    bool waitFor(wxEventType type, int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, 10s, [&] { return counts[type] >= n; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::map<wxEventType, int> counts;
+};
+
+// Keeps every log line, for the checks of the scheduler's own lines.
+class CapturingSink : public ILoggerSink {
+public:
+    void write(LogLevel, const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    int countContaining(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Target makeTarget(const std::string& host, std::initializer_list<std::uint16_t> tcpPorts, bool enabled = true)
+{
+    Target t;
+    t.hostname = host;
+    t.enabled = enabled;
+    for (std::uint16_t port : tcpPorts)
+        t.services.push_back(Service("svc" + std::to_string(port), Protocol::TCP, port, false));
+    return t;
+}
+
+class ScanSchedulerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::shared_ptr<CapturingSink> shared = [] {
+            auto s = std::make_shared<CapturingSink>();
+            gLogger.addSink(s);
+            return s;
+        }();
+        log = shared;
+        log->clear();
+        scheduler.setClock([this] { return now.load(); });
+        scheduler.setTargetSource([this] {
+            std::lock_guard<std::mutex> lock(targetsMutex);
+            return targets;
+        });
+        scheduler.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+        scheduler.setAutomaticTicks(false);
+    }
+
+    void TearDown() override
+    {
+        sensor->open();
+        scheduler.stop();
+    }
+
+    void setTargets(std::vector<Target> list)
+    {
+        std::lock_guard<std::mutex> lock(targetsMutex);
+        targets = std::move(list);
+    }
+
+    // Waits until `n` results are pending, then takes them.
+    std::vector<ScanResult> collect(std::size_t n)
+    {
+        std::vector<ScanResult> all;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
+            for (ScanResult& r : scheduler.takeResults())
+                all.push_back(std::move(r));
+            if (all.size() < n)
+                std::this_thread::sleep_for(1ms);
+        }
+        return all;
+    }
+
+    // The scheduler owns its prober; this one forwards to the test's fake.
+    class ForwardingSensor : public Sensor {
+    public:
+        explicit ForwardingSensor(std::shared_ptr<FakeSensor> f) : fake(std::move(f)) {}
+        ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return fake->probeIcmp(h, t); }
+        ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
+        {
+            return fake->probeTcp(h, p, t);
+        }
+        ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
+        {
+            return fake->probeUdp(h, p, t);
+        }
+        ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+        {
+            return fake->probeHttp(h, p, e, t);
+        }
+        ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+        {
+            return fake->probeHttps(h, p, e, t);
+        }
+
+    private:
+        std::shared_ptr<FakeSensor> fake;
+    };
+
+    std::atomic<std::int64_t> now{1'000'000};
+    std::mutex targetsMutex;
+    std::vector<Target> targets;
+    std::shared_ptr<FakeSensor> sensor = std::make_shared<FakeSensor>();
+    EventCounter frame;
+    ScanScheduler scheduler{nullptr, nullptr, &frame};
+    std::shared_ptr<CapturingSink> log;
+};
+
+} // namespace
+
+TEST(ScanSchedulerWorkers, CountFollowsHardwareThreads)
+{
+    const std::pair<unsigned, unsigned> table[] = {{0, 4}, {1, 4}, {2, 4}, {3, 6}, {4, 8}, {7, 14}, {8, 16}, {64, 16}};
+    for (const auto& [hardware, workers] : table)
+        EXPECT_EQ(ScanScheduler::workerCountFor(hardware), workers) << "hardware threads " << hardware;
+    EXPECT_EQ(ScanScheduler::workerCount(), ScanScheduler::workerCountFor(std::thread::hardware_concurrency()));
+}
+
+TEST_F(ScanSchedulerTest, OnlyEnabledTargetsWithServicesAreQueued)
+{
+    setTargets({makeTarget("a", {1, 2}), makeTarget("off", {3}, false), makeTarget("empty", {}),
+                makeTarget("b", {4})});
+    scheduler.start();
+    scheduler.tick();
+    const auto results = collect(3);
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& call : sensor->calls())
+        EXPECT_TRUE(call.address == "a" || call.address == "b") << call.address;
+    EXPECT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+    EXPECT_EQ(frame.count(EVT_SCAN_PASS_STARTED), 1);
+    EXPECT_EQ(log->countContaining("Scan scheduler: scan pass starting (3 probes)"), 1);
+    EXPECT_EQ(sensor->calls().size(), 3u);
+}
+
+TEST_F(ScanSchedulerTest, OneHostRunsItsServicesInOrderWhileHostsRunInParallel)
+{
+    setTargets({makeTarget("a", {11, 12, 13}), makeTarget("b", {21, 22, 23})});
+    sensor->requireOverlap("a", "b");
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_EQ(collect(6).size(), 6u);
+    EXPECT_EQ(sensor->maxInFlightForOneHost(), 1);
+    EXPECT_TRUE(sensor->overlapSeen()) << "host b never ran while host a was probed";
+    std::vector<std::uint16_t> portsOfA;
+    for (const auto& call : sensor->calls())
+        if (call.address == "a")
+            portsOfA.push_back(call.port);
+    EXPECT_EQ(portsOfA, (std::vector<std::uint16_t>{11, 12, 13}));
+}
+
+TEST_F(ScanSchedulerTest, ResultCarriesTheTargetAndTheTickTime)
+{
+    Target byAddress = makeTarget("", {80});
+    byAddress.ipAddress = "192.0.2.7";
+    setTargets({byAddress});
+    scheduler.start();
+    scheduler.tick();
+    const auto results = collect(1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(sensor->calls().at(0).address, "192.0.2.7");
+    EXPECT_EQ(results[0].hostname, "");
+    EXPECT_EQ(results[0].svcName, "svc80");
+    EXPECT_EQ(results[0].protocol, Protocol::TCP);
+    EXPECT_EQ(results[0].port, 80);
+    EXPECT_EQ(results[0].status, ScanStatus::Available);
+    EXPECT_EQ(results[0].scannedAt, now.load());
+}
+
+TEST_F(ScanSchedulerTest, BusyHostIsSkippedAndRequeuedOnceItsJobsAreDone)
+{
+    Target slow = makeTarget("slow", {1});
+    slow.scanPeriod = 30;
+    setTargets({slow});
+    sensor->closeGate("slow");
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_TRUE(sensor->waitForStarted(1));
+
+    now += 30;  // due again while its probe still runs
+    scheduler.tick();
+    EXPECT_EQ(log->countContaining("Scan scheduler: slow still has probes pending, skipping this tick"), 1);
+
+    sensor->open();
+    ASSERT_EQ(collect(1).size(), 1u);
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+    scheduler.tick();  // the skip did not move its last time: due at once
+    ASSERT_EQ(collect(1).size(), 1u);
+    EXPECT_EQ(sensor->calls().size(), 2u);
+}
+
+TEST_F(ScanSchedulerTest, QueuedJobsKeepTheTargetAsItWasWhenQueued)
+{
+    Target t = makeTarget("", {5, 6});
+    t.ipAddress = "198.51.100.1";
+    setTargets({t});
+    sensor->closeGate("198.51.100.1");
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_TRUE(sensor->waitForStarted(1));
+    t.ipAddress = "198.51.100.2";
+    setTargets({t});
+    sensor->open();
+    ASSERT_EQ(collect(2).size(), 2u);
+    for (const auto& call : sensor->calls())
+        EXPECT_EQ(call.address, "198.51.100.1");
+}
+
+TEST_F(ScanSchedulerTest, TargetIsQueuedOncePerPeriodAndAfterTheClockStepsBack)
+{
+    Target t = makeTarget("h", {1});
+    t.scanPeriod = 60;
+    setTargets({t});
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+
+    now += 59;
+    scheduler.tick();
+    EXPECT_EQ(sensor->calls().size(), 1u);
+
+    now += 1;
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 2));
+
+    now -= 3600;  // a time correction: the last scan now lies in the future
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+    EXPECT_EQ(sensor->calls().size(), 3u);
+}
+
+TEST_F(ScanSchedulerTest, RequestRescanForgetsTheSchedule)
+{
+    setTargets({makeTarget("h", {1})});
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+    scheduler.tick();
+    EXPECT_EQ(sensor->calls().size(), 1u);
+    scheduler.requestRescan();
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+}
+
+TEST_F(ScanSchedulerTest, OneResultsEventIsOutstandingAndBatchesKeepCompletionOrder)
+{
+    for (int i = 0; i < 5; ++i) {
+        ScanResult r;
+        r.hostname = "h" + std::to_string(i);
+        scheduler.postResult(r);
+    }
+    EXPECT_EQ(frame.count(EVT_SCAN_RESULTS), 1);
+    const auto batch = scheduler.takeResults();
+    ASSERT_EQ(batch.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(batch[i].hostname, "h" + std::to_string(i));
+    EXPECT_TRUE(scheduler.takeResults().empty());
+
+    scheduler.postResult(ScanResult{});
+    EXPECT_EQ(frame.count(EVT_SCAN_RESULTS), 2);
+}
+
+TEST_F(ScanSchedulerTest, ManyConcurrentResultsPostOneEventUntilTaken)
+{
+    std::vector<Target> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(makeTarget("host" + std::to_string(i), {1, 2}));
+    setTargets(many);
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+    EXPECT_EQ(frame.count(EVT_SCAN_RESULTS), 1);
+    EXPECT_EQ(scheduler.takeResults().size(), 80u);
+}
+
+TEST_F(ScanSchedulerTest, StopDuringAPassDropsQueuedJobsAndLetsTheRunningProbeFinish)
+{
+    setTargets({makeTarget("h", {1, 2, 3})});
+    sensor->closeGate("h");
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_TRUE(sensor->waitForStarted(1));
+
+    std::thread stopper([this] { scheduler.stop(); });
+    std::this_thread::sleep_for(100ms);  // the stop request is set first thing
+    sensor->open();
+    stopper.join();
+
+    EXPECT_FALSE(scheduler.isRunning());
+    EXPECT_EQ(sensor->calls().size(), 1u);
+    EXPECT_EQ(scheduler.takeResults().size(), 1u);
+    EXPECT_EQ(frame.count(EVT_SCAN_PASS_COMPLETE), 0);
+}
+
+TEST_F(ScanSchedulerTest, RestartKeepsTheSchedule)
+{
+    Target t = makeTarget("h", {1});
+    t.scanPeriod = 60;
+    setTargets({t});
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_EQ(collect(1).size(), 1u);
+    scheduler.stop();
+    scheduler.start();
+    now += 10;
+    scheduler.tick();
+    EXPECT_EQ(sensor->calls().size(), 1u);
+    now += 50;
+    scheduler.tick();
+    EXPECT_EQ(collect(1).size(), 1u);
+}
+
+TEST_F(ScanSchedulerTest, StartAndStopAreHarmlessWhenRepeated)
+{
+    scheduler.start();
+    scheduler.start();
+    EXPECT_TRUE(scheduler.isRunning());
+    scheduler.stop();
+    scheduler.stop();
+    EXPECT_FALSE(scheduler.isRunning());
+    EXPECT_EQ(log->countContaining("Scan scheduler stopped"), 1);
+}
+
+// A scratch folder that is removed with the fixture.
+class ScratchFolder {
+public:
+    ScratchFolder() : path(wxFileName::CreateTempFileName("tb-sched").utf8_string())
+    {
+        wxRemoveFile(wxString::FromUTF8(path));
+        wxFileName::Mkdir(wxString::FromUTF8(path));
+    }
+    ~ScratchFolder() { wxFileName::Rmdir(wxString::FromUTF8(path), wxPATH_RMDIR_RECURSIVE); }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+TEST_F(ScanSchedulerTest, GlobalPeriodChangeTakesEffectAtTheNextTick)
+{
+    ScratchFolder folder;
+    auto settings = std::make_shared<AppConfig>(wxString::FromUTF8(folder.file("tallowbrook.conf")));
+    settings->setScanPeriod(300);
+    ScanScheduler withConfig(settings, nullptr, &frame);
+    withConfig.setClock([this] { return now.load(); });
+    withConfig.setTargetSource([] { return std::vector<Target>{makeTarget("h", {1})}; });
+    withConfig.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+    withConfig.setAutomaticTicks(false);
+    withConfig.start();
+    withConfig.tick();
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+
+    now += 60;
+    withConfig.tick();
+    EXPECT_EQ(sensor->calls().size(), 1u);
+    settings->setScanPeriod(60);
+    withConfig.tick();
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 2));
+    EXPECT_EQ(sensor->calls().size(), 2u);
+    withConfig.stop();
+}
+
+TEST_F(ScanSchedulerTest, ResultsLandInTheDatabaseFile)
+{
+    ScratchFolder folder;
+    auto db = std::make_shared<DatabaseManager>();
+    ASSERT_TRUE(db->open(folder.file("tallowbrook.db")));
+    ASSERT_TRUE(db->initialize());
+    ScanScheduler withDatabase(nullptr, db, &frame);
+    withDatabase.setClock([this] { return now.load(); });
+    withDatabase.setTargetSource([] { return std::vector<Target>{makeTarget("a", {1, 2}), makeTarget("b", {3})}; });
+    withDatabase.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+    withDatabase.setAutomaticTicks(false);
+    withDatabase.start();
+    withDatabase.tick();
+    ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
+    withDatabase.stop();
+
+    const auto latest = db->loadLatestScanResults();
+    ASSERT_EQ(latest.size(), 3u);
+    const auto history = db->loadRecentScanResults("a", "svc2", 10);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].status, ScanStatus::Available);
+    EXPECT_EQ(history[0].latencyMs, 2);
+    EXPECT_EQ(history[0].scannedAt, now.load());
+    const ServiceStats stats = db->loadServiceStats("b", "svc3", 0);
+    EXPECT_EQ(stats.total, 1);
+    EXPECT_EQ(stats.available, 1);
+    db->close();
+}
+
+TEST_F(ScanSchedulerTest, AutomaticTicksProbeDueTargetsOnTheirOwn)
+{
+    ScanScheduler automatic(nullptr, nullptr, &frame);
+    automatic.setTargetSource([] { return std::vector<Target>{makeTarget("h", {1})}; });
+    automatic.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+    automatic.start();
+    EXPECT_TRUE(frame.waitFor(EVT_SCAN_RESULTS, 1));
+    automatic.stop();
+    EXPECT_EQ(automatic.takeResults().size(), 1u);
+}

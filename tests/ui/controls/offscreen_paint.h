@@ -1,0 +1,79 @@
+#pragma once
+
+// Offscreen paints and pixel probes for the tests of the custom-drawn
+// controls, and a counter of the paints a window really receives.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+namespace paintprobe {
+
+// Runs `paint(dc)` on a w x h 24-bit bitmap and returns the pixels.
+template <typename Paint>
+wxImage paintOffscreen(int width, int height, Paint&& paint)
+{
+    wxBitmap bitmap(width, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        paint(static_cast<wxDC&>(dc));
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline wxColour pixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// Channels equal within `tolerance` (anti-aliasing and blending round).
+inline ::testing::AssertionResult near(const wxColour& actual, const wxColour& expected, int tolerance = 2)
+{
+    if (std::abs(actual.Red() - expected.Red()) <= tolerance
+        && std::abs(actual.Green() - expected.Green()) <= tolerance
+        && std::abs(actual.Blue() - expected.Blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << actual.GetAsString(wxC2S_CSS_SYNTAX).utf8_string()
+                                         << " is not " << expected.GetAsString(wxC2S_CSS_SYNTAX).utf8_string();
+}
+
+// Whether any pixel of the rectangle is near `colour`.
+inline bool anyNear(const wxImage& image, const wxRect& area, const wxColour& colour, int tolerance = 2)
+{
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+            if (near(pixel(image, x, y), colour, tolerance))
+                return true;
+    return false;
+}
+
+// Counts the pixels of the image that are not near `colour`.
+inline int countUnlike(const wxImage& image, const wxColour& colour, int tolerance = 8)
+{
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (!near(pixel(image, x, y), colour, tolerance))
+                ++count;
+    return count;
+}
+
+// Counts the paint events a window receives (it sees them before the
+// window's own handler, bound earlier, and passes them on).
+class PaintCounter {
+public:
+    explicit PaintCounter(wxWindow* window)
+    {
+        window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            ++count;
+            event.Skip();
+        });
+    }
+    int count = 0;
+};
+
+} // namespace paintprobe

@@ -1,0 +1,259 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "appearance/default_theme.h"
+#include "appearance/theme_registry.h"
+#include "support/gui/gui_environment.h"
+#include "support/gui/synthetic_input.h"
+#include "ui/controls/themed_button.h"
+
+namespace {
+
+std::string rgb(const wxColour& c)
+{
+    return wxString::Format("(%d, %d, %d, %d)", c.Red(), c.Green(), c.Blue(), c.Alpha()).utf8_string();
+}
+
+// The default theme with its raw accent on its dialog background.
+struct ColourCase {
+    const char* name;
+    bool primary, hovered, pressed, enabled;
+    wxColour fill, outline, label;
+};
+
+TEST(ButtonColours, FollowLookAndState)
+{
+    const appearance::DefaultTheme theme;
+    const wxColour accent(47, 128, 237);
+    const wxColour background(250, 250, 251);
+    const wxColour text(40, 40, 44);
+    const wxColour idleOutline(201, 201, 201); // neutral 25 % towards muted text
+    const std::vector<ColourCase> cases = {
+        {"primary idle", true, false, false, true, accent, accent, background},
+        {"primary hovered", true, true, false, true, {45, 113, 206}, {45, 113, 206}, background},
+        {"primary pressed", true, false, true, true, {83, 149, 239}, {83, 149, 239}, background},
+        {"primary pressed wins over hovered", true, true, true, true, {83, 149, 239}, {83, 149, 239}, background},
+        {"primary disabled", true, false, false, false, {158, 195, 244}, {158, 195, 244}, background},
+        {"plain idle", false, false, false, true, {237, 237, 239}, idleOutline, text},
+        {"plain hovered", false, true, false, true, {195, 213, 238}, accent, text},
+        {"plain pressed", false, false, true, true, {164, 195, 238}, accent, text},
+        {"plain pressed and hovered", false, true, true, true, {164, 195, 238}, accent, text},
+        {"plain disabled", false, false, false, false, {244, 244, 245}, {227, 227, 228}, {155, 155, 157}},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::ButtonColours got
+            = ui::buttonColours(theme, accent, background, c.primary, c.hovered, c.pressed, c.enabled);
+        EXPECT_EQ(rgb(got.fill), rgb(c.fill));
+        EXPECT_EQ(rgb(got.outline), rgb(c.outline));
+        EXPECT_EQ(rgb(got.label), rgb(c.label));
+    }
+}
+
+// A shown frame with a few buttons on a panel in the dialog background.
+class ThemedButtonTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "buttons", wxDefaultPosition, wxSize(520, 120));
+        panel = new wxPanel(frame);
+        panel->SetBackgroundColour(appearance::currentTheme()->dialogBackground());
+        button = new ui::ThemedButton(panel, 4711, "OK", 0);
+        other = new ui::ThemedButton(panel, 4712, "Cancel", 0);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(button, 0, wxALL, 10);
+        row->Add(other, 0, wxALL, 10);
+        panel->SetSizer(row);
+        frame->Show();
+        frame->Layout();
+        testsupport::pumpEvents();
+        panel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks.push_back(event.GetId()); });
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        testsupport::pumpEvents();
+    }
+
+    wxPoint outside() const { return wxPoint(button->GetClientSize().x + 20, 5); }
+
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+    ui::ThemedButton* button = nullptr;
+    ui::ThemedButton* other = nullptr;
+    std::vector<int> clicks;
+};
+
+TEST_F(ThemedButtonTest, BestSizeHasAMinimumAndGrowsWithTheLabel)
+{
+    EXPECT_EQ(button->GetBestSize(), wxSize(84, 30));
+    auto* wide = new ui::ThemedButton(panel, wxID_ANY, "A label much longer than the smallest button", 0);
+    int tw = 0;
+    int th = 0;
+    wide->GetTextExtent(wide->GetLabel(), &tw, &th);
+    EXPECT_EQ(wide->GetBestSize().x, tw + 32);
+    EXPECT_EQ(wide->GetBestSize().y, std::max(30, th + 10));
+}
+
+TEST_F(ThemedButtonTest, MouseClickInsideSendsOneButtonEventWithItsId)
+{
+    testsupport::sendMouse(button, wxEVT_LEFT_DOWN);
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_TRUE(button->HasCapture());
+    testsupport::sendMouse(button, wxEVT_LEFT_UP);
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_FALSE(button->HasCapture());
+    EXPECT_EQ(clicks, std::vector<int>{4711});
+}
+
+TEST_F(ThemedButtonTest, PressDraggedOutAndReleasedOutsideDoesNotClick)
+{
+    testsupport::sendMouse(button, wxEVT_ENTER_WINDOW);
+    testsupport::sendMouse(button, wxEVT_LEFT_DOWN);
+    testsupport::sendMouse(button, wxEVT_LEAVE_WINDOW, outside());
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_TRUE(button->IsPressed());
+    testsupport::sendMouse(button, wxEVT_LEFT_UP, outside());
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ThemedButtonTest, PressThatLeavesAndComesBackClicks)
+{
+    testsupport::sendMouse(button, wxEVT_LEFT_DOWN);
+    testsupport::sendMouse(button, wxEVT_LEAVE_WINDOW, outside());
+    testsupport::sendMouse(button, wxEVT_ENTER_WINDOW);
+    testsupport::sendMouse(button, wxEVT_LEFT_UP);
+    EXPECT_EQ(clicks, std::vector<int>{4711});
+}
+
+TEST_F(ThemedButtonTest, LostCaptureCancelsThePress)
+{
+    testsupport::sendMouse(button, wxEVT_LEFT_DOWN);
+    ASSERT_TRUE(button->IsPressed());
+    wxMouseCaptureLostEvent lost(button->GetId());
+    lost.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(button->IsPressed());
+    if (button->HasCapture())
+        button->ReleaseMouse();
+    testsupport::sendMouse(button, wxEVT_LEFT_UP);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ThemedButtonTest, HeldSpaceClicksOnceOnRelease)
+{
+    EXPECT_FALSE(testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE));
+    EXPECT_TRUE(button->IsPressed());
+    // Auto-repeat: consumed, still one press.
+    EXPECT_FALSE(testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE));
+    EXPECT_FALSE(testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE));
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(testsupport::sendKey(button, wxEVT_KEY_UP, WXK_SPACE));
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_EQ(clicks, std::vector<int>{4711});
+    // Other keys go on to the toolkit.
+    EXPECT_TRUE(testsupport::sendKey(button, wxEVT_KEY_DOWN, 'A'));
+    EXPECT_TRUE(testsupport::sendKey(button, wxEVT_KEY_UP, WXK_SPACE)); // not pressed any more
+}
+
+TEST_F(ThemedButtonTest, SpacePressEndsWhenTheFocusMovesAway)
+{
+    button->SetFocus();
+    testsupport::pumpEvents();
+    testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE);
+    ASSERT_TRUE(button->IsPressed());
+    // Tab to the next button: the press must not stay stuck.
+    wxFocusEvent kill(wxEVT_KILL_FOCUS, button->GetId());
+    kill.SetEventObject(button);
+    kill.SetWindow(other);
+    button->GetEventHandler()->ProcessEvent(kill);
+    other->SetFocus();
+    testsupport::pumpEvents();
+    EXPECT_FALSE(button->IsPressed());
+    testsupport::sendKey(button, wxEVT_KEY_UP, WXK_SPACE);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ThemedButtonTest, DisabledButtonSendsNothingAndLosesItsHover)
+{
+    testsupport::sendMouse(button, wxEVT_ENTER_WINDOW);
+    ASSERT_TRUE(button->IsHovered());
+    EXPECT_TRUE(button->Enable(false));
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_FALSE(button->Enable(false)); // no change
+    testsupport::clickAt(button);
+    testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE);
+    testsupport::sendKey(button, wxEVT_KEY_UP, WXK_SPACE);
+    button->Click();
+    EXPECT_TRUE(clicks.empty());
+
+    // Disabled through its parent counts as disabled too.
+    EXPECT_TRUE(button->Enable(true));
+    panel->Enable(false);
+    button->Click();
+    EXPECT_TRUE(clicks.empty());
+    panel->Enable(true);
+    button->Click();
+    EXPECT_EQ(clicks, std::vector<int>{4711});
+}
+
+TEST_F(ThemedButtonTest, PressInProgressWhenDisabledEndsWithoutClick)
+{
+    testsupport::sendMouse(button, wxEVT_LEFT_DOWN);
+    button->Enable(false);
+    testsupport::sendMouse(button, wxEVT_LEFT_UP);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ThemedButtonTest, SetPrimaryStoresTheLook)
+{
+    EXPECT_FALSE(button->IsPrimary());
+    button->SetPrimary(1);
+    EXPECT_TRUE(button->IsPrimary());
+    button->SetPrimary(2); // any other value is the plain look
+    EXPECT_FALSE(button->IsPrimary());
+    EXPECT_EQ(button->GetPrimary(), 2);
+}
+
+// Screenshots for a person to look at: every look and state, light and dark.
+TEST(ThemedButtonLook, Screenshots)
+{
+    for (int themeIndex : {0, 1}) {
+        appearance::selectTheme(themeIndex);
+        const appearance::Theme* theme = appearance::currentTheme();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "buttons", wxDefaultPosition, wxSize(620, 70));
+        auto* panel = new wxPanel(frame);
+        panel->SetBackgroundColour(theme->dialogBackground());
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* plain = new ui::ThemedButton(panel, wxID_ANY, "Plain", 0);
+        auto* primary = new ui::ThemedButton(panel, wxID_ANY, "Primary", 1);
+        auto* hovered = new ui::ThemedButton(panel, wxID_ANY, "Hovered", 0);
+        auto* disabled = new ui::ThemedButton(panel, wxID_ANY, "Disabled", 0);
+        auto* disabledPrimary = new ui::ThemedButton(panel, wxID_ANY, "Disabled", 1);
+        auto* focused = new ui::ThemedButton(panel, wxID_ANY, "Focused", 1);
+        for (wxWindow* b : std::vector<wxWindow*>{plain, primary, hovered, disabled, disabledPrimary, focused})
+            row->Add(b, 0, wxALL, 8);
+        panel->SetSizer(row);
+        disabled->Enable(false);
+        disabledPrimary->Enable(false);
+        frame->Show();
+        frame->Layout();
+        testsupport::sendMouse(hovered, wxEVT_ENTER_WINDOW);
+        focused->SetFocus();
+        testsupport::pumpEvents(10);
+        const std::string path = testsupport::saveScreenshot(frame, themeIndex == 0 ? "button_light" : "button_dark");
+        EXPECT_FALSE(path.empty());
+        frame->Destroy();
+        testsupport::pumpEvents();
+    }
+    appearance::selectTheme(0);
+}
+
+} // namespace
