@@ -304,16 +304,16 @@ int main(int argc, char** argv)
     }
 
     for (int threads : {1, 16}) {
-        benchmark::RegisterBenchmark("SaveScanResult/empty/ours", BM_SaveScanResult, &gManagedEmpty)
-            ->Threads(threads)
-            ->UseRealTime();
         benchmark::RegisterBenchmark("SaveScanResult/empty/bare", BM_BareLoop, &gBareEmpty)
             ->Threads(threads)
             ->UseRealTime();
-        benchmark::RegisterBenchmark("SaveScanResult/million/ours", BM_SaveScanResult, &gManagedMillion)
+        benchmark::RegisterBenchmark("SaveScanResult/empty/ours", BM_SaveScanResult, &gManagedEmpty)
             ->Threads(threads)
             ->UseRealTime();
         benchmark::RegisterBenchmark("SaveScanResult/million/bare", BM_BareLoop, &gBareMillion)
+            ->Threads(threads)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("SaveScanResult/million/ours", BM_SaveScanResult, &gManagedMillion)
             ->Threads(threads)
             ->UseRealTime();
     }

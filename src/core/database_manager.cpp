@@ -770,8 +770,6 @@ bool DatabaseManager::replaceTargetsAndServices(const std::vector<Service>& serv
         rollback();
         return false;
     }
-    gLogger.log(LogLevels::Info, "Replaced the catalogue with %zu services and the targets with %zu hosts",
-                services.size(), targets.size());
     return true;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <unordered_map>
 
 #include "core/sql_statement.h"
 
 struct sqlite3;
 
-// Prepared statements of one connection, kept for reuse and keyed by their
-// SQL text (always a fixed text of the program, never built from input).
-// Not thread-safe: the owner serialises every use.
+// Prepared statements of one connection, kept for reuse. They are keyed by
+// the address of their SQL text, which must be a constant of the program
+// (static storage, never built from input). Not thread-safe: the owner
+// serialises every use.
 class StatementCache {
 public:
     StatementCache() = default;
@@ -31,5 +31,5 @@ private:
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
     };
-    std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const char*, std::unique_ptr<Entry>> entries_;
 };

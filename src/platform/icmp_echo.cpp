@@ -1,6 +1,7 @@
 #include "platform/icmp_echo.h"
 
 #include <linux/icmp.h>
+#include <netinet/ip.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -134,8 +135,14 @@ IcmpEcho::Outcome IcmpEcho::exchange(in_addr target, int timeoutMs, SocketKind k
 {
     if (kind == SocketKind::Automatic || kind == SocketKind::Datagram) {
         SocketHandle socket = SocketHandle::open(AF_INET, SOCK_DGRAM, IPPROTO_ICMP, true);
-        if (socket.valid())
+        if (socket.valid()) {
+            // Without IP_RECVERR the system drops an ICMP error about our
+            // request (host unreachable among them) on an unconnected
+            // datagram socket; with it the next receive reports the error.
+            const int on = 1;
+            ::setsockopt(socket.get(), SOL_IP, IP_RECVERR, &on, sizeof on);
             return exchangeOn(socket.get(), false, target, timeoutMs);
+        }
         if (kind == SocketKind::Datagram)
             return Outcome{};
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -403,10 +404,12 @@ TEST_F(DatabaseSchemaTest, ReopeningClosesTheFirstConnectionWithItsPreparedState
     EXPECT_TRUE(db.loadServices().empty());
     EXPECT_TRUE(db.loadLatestScanResults().empty());
 
-    // The first file is free again: another connection can write to it.
-    RawDatabase raw(first);
-    raw.exec("BEGIN EXCLUSIVE; DELETE FROM services; COMMIT;");
+    // The first connection is really closed: closing the last connection of a
+    // WAL file checkpoints it and removes the -wal file.
+    EXPECT_FALSE(std::filesystem::exists(first + "-wal"));
+    EXPECT_TRUE(std::filesystem::exists(second + "-wal"));
     db.close();
+    EXPECT_FALSE(std::filesystem::exists(second + "-wal"));
     EXPECT_FALSE(db.isOpen());
     db.close();  // a second close does nothing
 }

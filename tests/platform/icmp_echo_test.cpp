@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -290,6 +291,75 @@ TEST(IcmpEchoTest, SilenceAndUnreachableHostTimeOut)
     EXPECT_EQ(silentDatagram.kind, IcmpEcho::OutcomeKind::Timeout);
     EXPECT_EQ(unreachableRaw.kind, IcmpEcho::OutcomeKind::Timeout);
     EXPECT_EQ(unreachableDatagram.kind, IcmpEcho::OutcomeKind::Timeout);
+}
+
+// Answers the first echo request it sees on loopback with a host-unreachable
+// message that quotes it, as a router would.
+void injectUnreachableFor(int sniffer)
+{
+    std::uint8_t packet[2048];
+    for (int i = 0; i < 50; ++i) {
+        pollfd entry{sniffer, POLLIN, 0};
+        if (::poll(&entry, 1, 2000) <= 0)
+            return;
+        const ssize_t got = ::recv(sniffer, packet, sizeof packet, 0);
+        if (got < 28)
+            continue;
+        const std::size_t ihl = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
+        if (static_cast<std::size_t>(got) < ihl + 8 || packet[ihl] != 8)
+            continue;
+        Bytes message(8, 0);
+        message[0] = 3;  // destination unreachable
+        message[1] = 1;  // host unreachable
+        message.insert(message.end(), packet, packet + ihl + 8);
+        const std::uint16_t checksum = internetChecksum(message.data(), message.size());
+        std::memcpy(&message[2], &checksum, 2);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr = loopback();
+        ::sendto(sniffer, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        return;
+    }
+}
+
+// An ICMP error quoting the request ends the exchange at once with Error, on
+// either kind of socket.
+TEST(IcmpEchoTest, ErrorQuotingTheRequestIsError)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a network namespace of its own";
+    std::string skip;
+    IcmpEcho::Outcome outcomes[2];
+    std::int64_t elapsed[2] = {0, 0};
+    const IcmpEcho::SocketKind kinds[2] = {IcmpEcho::SocketKind::Raw, IcmpEcho::SocketKind::Datagram};
+    const std::string failure = inPrivateNamespace([&] {
+        if (!writeSetting("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1") ||
+            !writeSetting("/proc/sys/net/ipv4/ping_group_range", "0 2147483647")) {
+            skip = "namespace settings refused";
+            return;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const int sniffer = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+            if (sniffer < 0) {
+                skip = "no raw socket";
+                return;
+            }
+            std::thread injector([sniffer] { injectUnreachableFor(sniffer); });
+            const std::int64_t start = steadyMillis();
+            outcomes[k] = IcmpEcho::exchange(loopback(), 3000, kinds[k]);
+            elapsed[k] = steadyMillis() - start;
+            injector.join();
+            ::close(sniffer);
+        }
+    });
+    if (!failure.empty() || !skip.empty())
+        GTEST_SKIP() << failure << skip;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "raw" : "datagram");
+        EXPECT_EQ(outcomes[k].kind, IcmpEcho::OutcomeKind::Error);
+        EXPECT_EQ(outcomes[k].roundTripMs, -1);
+        EXPECT_LT(elapsed[k], 2500) << "ended by the error, not by the deadline";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/gtk/flat_text_entry.h"
 
+#include <cstdio>
+#include <string>
+
 #include <gtk/gtk.h>
 #include <wx/colour.h>
 #include <wx/textctrl.h>
@@ -37,11 +40,13 @@ void styleFlatTextEntry(wxTextCtrl* field, const wxColour& background, const wxC
     }
     const std::string bg = cssColour(background);
     const std::string fg = cssColour(foreground);
+    // No transition: the theme would otherwise fade from its own entry look
+    // to ours for a fraction of a second after every change.
     const std::string css = "entry, entry:focus, entry:hover, entry:backdrop, entry:disabled {"
                             " background-color: " + bg + "; background-image: none; color: " + fg + ";"
                             " border-style: none; border-width: 0; border-radius: 0; box-shadow: none;"
-                            " outline-style: none; }";
-    GError* err = nullptr; gtk_css_provider_load_from_data(provider, css.c_str(), -1, &err); if (err) fprintf(stderr, "CSS ERR %s\n", err->message); fprintf(stderr, "CSS applied %s\n", css.c_str());
+                            " outline-style: none; transition: none; }";
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
 }
 
 } // namespace platform

@@ -57,7 +57,7 @@ double pulseAt(double t)
 
 double waveOffset(std::size_t k, double u, double t)
 {
-    const Wave& wave = kPulseWaves[std::min<std::size_t>(k, 2)];
+    const PulseLogo::Wave& wave = kPulseWaves[std::min<std::size_t>(k, 2)];
     return wave.amplitude * std::sin(kPi * std::clamp(u, 0.0, 1.0))
            * std::sin(2.0 * kPi * wave.frequency * u + wave.phaseSpeed * t);
 }
@@ -373,7 +373,7 @@ void PulseLogo::Paint(PaintScope& paint, double t)
     if (x0 < x1) {
         const wxColour waveColour = accent.ChangeLightness(dark ? 115 : 100);
         for (int k = 2; k >= 0; --k) {
-            const Wave& wave = kPulseWaves[k];
+            const PulseLogo::Wave& wave = kPulseWaves[k];
             const wxGraphicsPath path = BuildWavePath(*gc, static_cast<std::size_t>(k), x0, x1, cy, t, s);
             if (bloom && k == 0)
                 DrawGlow(*gc, path, accent, wave.width * s, s, 1.0, dark);

@@ -22,39 +22,21 @@ namespace ui {
 
 class PaintScope;
 
-// One animated wave of the logo.
-struct Wave {
-    double frequency;  // sine cycles across the wave's length
-    double amplitude;  // peak offset, DIP
-    double phaseSpeed; // radians per second
-    double width;      // stroke width, DIP
-    std::uint8_t alpha;
-};
-
-inline constexpr Wave kPulseWaves[3] = {
-    {2.0, 10.0, 0.55, 2.0, 255},
-    {3.0, 7.5, -0.37, 1.4, 105},
-    {1.4, 14.0, 0.23, 1.2, 65},
-};
-
-// Pulse value at t seconds: 1 at t = 0, 0 at 1.7 s, period 3.4 s.
-double pulseAt(double seconds);
-// Offset in DIP of wave `k` at position u (0..1) along it at time t; both
-// ends stay on the centre line.
-double waveOffset(std::size_t k, double u, double seconds);
-// How brightly the monogram glows for pulse value p: exp(-(1 - p)^2 / 0.42^2),
-// at least 0.55 while hovered.
-double glowStrength(double pulse, bool hovered);
-// Alpha of glow layer `layer` (1..7) for strength c and base alpha `base`:
-// round(c * base / (layer + 1)), halves away from zero.
-int glowLayerAlpha(double strength, int base, int layer);
-
 // The animated product mark: three waves run towards the monogram, a pulse
 // head rides the main wave to the monogram and back, and the monogram glows
 // when it arrives. About thirty frames a second while shown; a click opens
 // the product web site.
 class PulseLogo : public wxPanel {
 public:
+    // One animated wave.
+    struct Wave {
+        double frequency;  // sine cycles across the wave's length
+        double amplitude;  // peak offset, DIP
+        double phaseSpeed; // radians per second
+        double width;      // stroke width, DIP
+        std::uint8_t alpha;
+    };
+
     struct PathPoint {
         double x = 0;
         double y = 0;
@@ -127,5 +109,24 @@ private:
     double monogramScale = 0;
     PointerTracker pointer{this, PointerTracker::Refresh::Never};
 };
+
+// The three waves, the main one first.
+inline constexpr PulseLogo::Wave kPulseWaves[3] = {
+    {2.0, 10.0, 0.55, 2.0, 255},
+    {3.0, 7.5, -0.37, 1.4, 105},
+    {1.4, 14.0, 0.23, 1.2, 65},
+};
+
+// Pulse value at t seconds: 1 at t = 0, 0 at 1.7 s, period 3.4 s.
+double pulseAt(double seconds);
+// Offset in DIP of wave `k` at position u (0..1) along it at time t; both
+// ends stay on the centre line.
+double waveOffset(std::size_t k, double u, double seconds);
+// How brightly the monogram glows for pulse value p: exp(-(1 - p)^2 / 0.42^2),
+// at least 0.55 while hovered.
+double glowStrength(double pulse, bool hovered);
+// Alpha of glow layer `layer` (1..7) for strength c and base alpha `base`:
+// round(c * base / (layer + 1)), halves away from zero.
+int glowLayerAlpha(double strength, int base, int layer);
 
 } // namespace ui

@@ -11,6 +11,7 @@
 
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "platform/gtk/flat_text_entry.h"
 #include "ui/controls/metrics.h"
 
 namespace ui {
@@ -45,6 +46,8 @@ void ThemedChoice::ApplyTheme()
         if (wxTextCtrl* field = GetTextCtrl()) {
             field->SetBackgroundColour(theme->neutral());
             field->SetForegroundColour(theme->text());
+            // GTK draws its own fill and frame on entries whatever the colours.
+            platform::styleFlatTextEntry(field, theme->neutral(), theme->text());
         }
         SetButtonBitmaps(RenderArrow(theme->neutral(), theme->text()), false);
     }

@@ -33,6 +33,13 @@ ThemedListBox::ThemedListBox(wxWindow* parent, int visibleRows)
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ThemedListBox::OnCaptureLost, this);
 }
 
+ThemedListBox::~ThemedListBox()
+{
+    // A list destroyed in the middle of a thumb drag must not leave the pointer grabbed.
+    if (HasCapture())
+        ReleaseMouse();
+}
+
 void ThemedListBox::Clear()
 {
     rows.clear();

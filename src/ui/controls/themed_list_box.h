@@ -25,6 +25,7 @@ public:
     };
 
     ThemedListBox(wxWindow* parent, int visibleRows);
+    ~ThemedListBox() override;
 
     void Clear();
     void Append(const wxString& text, const wxString& detail = wxString());

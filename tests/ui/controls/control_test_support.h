@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -103,6 +105,77 @@ inline void loseCapture(wxWindow* window)
     wxMouseCaptureLostEvent event(window->GetId());
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Whether `window` is the focused widget of its top-level window. GTK keeps
+// that per window whether or not the X server gives the window the input
+// focus, so it holds while other tests run windows on the same display.
+inline bool hasWindowFocus(wxWindow* window)
+{
+    GtkWidget* top = static_cast<GtkWidget*>(wxGetTopLevelParent(window)->GetHandle());
+    return gtk_window_get_focus(GTK_WINDOW(top)) == static_cast<GtkWidget*>(window->GetHandle());
+}
+
+// For failure messages: the class and name of the window that holds its
+// top-level window's focus, "none" when no window of ours does.
+inline std::string focusedWindowName(wxWindow* topLevel)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(static_cast<GtkWidget*>(topLevel->GetHandle())));
+    std::vector<wxWindow*> pending{topLevel};
+    while (!pending.empty()) {
+        wxWindow* window = pending.back();
+        pending.pop_back();
+        if (static_cast<GtkWidget*>(window->GetHandle()) == focus)
+            return (window->GetClassInfo()->GetClassName() + wxString(" ") + window->GetName()).utf8_string();
+        for (wxWindow* child : window->GetChildren())
+            pending.push_back(child);
+    }
+    return focus ? G_OBJECT_TYPE_NAME(focus) : "none";
+}
+
+// Gives the top-level window the input focus of the display (other test
+// binaries may run windows on the same display). Returns whether it has it.
+inline bool activate(wxWindow* topLevel)
+{
+    auto* top = GTK_WINDOW(static_cast<GtkWidget*>(topLevel->GetHandle()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        testsupport::pumpEvents(1);
+        if (gtk_window_is_active(top))
+            return true;
+        gtk_window_present(top);
+    }
+    return false;
+}
+
+// A Tab key press (with Shift: backwards) as GTK delivers it to the focused
+// widget of `topLevel`, so the toolkit's own key handling decides where the
+// focus goes. GTK moves the focus by keyboard only in the active window, so
+// the window is activated first; returns false when it could not be.
+inline bool pressTab(wxWindow* topLevel, bool shift)
+{
+    if (!activate(topLevel))
+        return false;
+    GtkWidget* top = static_cast<GtkWidget*>(topLevel->GetHandle());
+    GdkDisplay* display = gtk_widget_get_display(top);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.state = shift ? GDK_SHIFT_MASK : 0;
+    event->key.keyval = shift ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Tab, &keys, &count)
+        && count > 0)
+        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    event->type = GDK_KEY_RELEASE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    testsupport::pumpEvents();
+    return true;
 }
 
 // Counts the command events of one type that reach the parent, remembering

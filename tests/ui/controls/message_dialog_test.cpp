@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
@@ -81,6 +82,41 @@ TEST_F(MessageDialogTest, QuestionIsYesOnlyWhenYesWasChosen)
         EXPECT_EQ(script.dialogs()[0].text, "Delete the host?");
         EXPECT_EQ(script.dialogs()[0].buttons, (std::vector<int>{wxID_YES, wxID_NO}));
     }
+}
+
+// Through the display (XTest): Enter answers No; Tab to Yes, then Enter, answers Yes.
+TEST_F(MessageDialogTest, RealKeysAnswerTheQuestion)
+{
+    auto& script = testsupport::modalDialogs();
+    script.interact([](wxDialog& dialog) {
+        dialog.Raise();
+        testsupport::pumpEvents(10);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        testsupport::pumpEvents(10);
+    });
+    EXPECT_FALSE(MessageDialog::AskQuestion(nullptr, "Quit", "Quit now?"));
+    script.interact([](wxDialog& dialog) {
+        dialog.Raise();
+        testsupport::pumpEvents(10);
+        wxUIActionSimulator input;
+        input.Char(WXK_TAB);
+        testsupport::pumpEvents(10);
+        EXPECT_EQ(wxWindow::FindFocus(), dialog.FindWindow(wxID_YES));
+        input.Char(WXK_RETURN);
+        testsupport::pumpEvents(10);
+    });
+    EXPECT_TRUE(MessageDialog::AskQuestion(nullptr, "Quit", "Quit now?"));
+    script.interact([](wxDialog& dialog) {
+        dialog.Raise();
+        testsupport::pumpEvents(10);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        testsupport::pumpEvents(10);
+    });
+    EXPECT_FALSE(MessageDialog::AskQuestion(nullptr, "Quit", "Quit now?"));
+    ASSERT_EQ(script.dialogs().size(), 3u);
+    EXPECT_EQ(script.dialogs()[0].result, wxID_NO);
+    EXPECT_EQ(script.dialogs()[1].result, wxID_YES);
+    EXPECT_EQ(script.dialogs()[2].result, wxID_CANCEL);
 }
 
 TEST_F(MessageDialogTest, QuestionOpensWithNoPrimaryAndFocused)

@@ -9,6 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace paintprobe {
@@ -63,17 +64,33 @@ inline int countUnlike(const wxImage& image, const wxColour& colour, int toleran
 }
 
 // Counts the paint events a window receives (it sees them before the
-// window's own handler, bound earlier, and passes them on).
+// window's own handler, bound earlier, and passes them on). Unbinds itself
+// when it goes, so a window that outlives it (and keeps painting, as an
+// animated one does) never touches a dead counter.
 class PaintCounter {
 public:
     explicit PaintCounter(wxWindow* window)
+        : window_(window)
     {
-        window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++count;
-            event.Skip();
-        });
+        window->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
     }
+    ~PaintCounter()
+    {
+        if (window_)
+            window_->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+
     int count = 0;
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++count;
+        event.Skip();
+    }
+    wxWeakRef<wxWindow> window_;
 };
 
 } // namespace paintprobe

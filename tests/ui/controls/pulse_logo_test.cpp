@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/imagpng.h>
 #include <wx/tooltip.h>
 
 #include "appearance/colour_arithmetic.h"
@@ -367,6 +368,21 @@ TEST_F(PulseLogoTest, BloomOffDrawsNoGlow)
     EXPECT_TRUE(paintprobe::anyNear(plain, wxRect(monoLeft, monoTop, mono.x, mono.y), fill, 2));
 }
 
+TEST_F(PulseLogoTest, ThemeChangeTakesEffectAtTheNextPaint)
+{
+    useTheme(controltest::kDarkTheme);
+    PulseLogo* logo = make();
+    paint(logo, 0.0);
+    const wxSize mono = logo->MonogramSize();
+    const wxRect monoBox(320 - 16 - mono.x, 37 - mono.y / 2, mono.x, mono.y);
+    // Only the theme changes (the panel keeps its colour): the next paint
+    // uses the new accent without any call on the logo.
+    appearance::selectTheme(2); // Green, dark
+    const wxImage image = paint(logo, 0.0);
+    const wxColour green = ui::scaledAccent(*appearance::currentTheme());
+    EXPECT_TRUE(paintprobe::anyNear(image, monoBox, appearance::mix(bg(), green, 0.16 + 0.42), 2));
+}
+
 TEST_F(PulseLogoTest, ApplyThemeRepaints)
 {
     PulseLogo* logo = make();
@@ -396,9 +412,16 @@ TEST_F(PulseLogoTest, Screenshots)
         testsupport::pumpEvents();
         wxMilliSleep(900); // the head half-way back
         testsupport::pumpEvents();
-        EXPECT_FALSE(testsupport::saveScreenshot(frame, themeIndex == controltest::kDarkTheme ? "pulse_logo_dark"
-                                                                                               : "pulse_logo_light")
-                         .empty());
+        const std::string name = themeIndex == controltest::kDarkTheme ? "pulse_logo_dark" : "pulse_logo_light";
+        const std::string path = testsupport::saveScreenshot(frame, name);
+        EXPECT_FALSE(path.empty());
+        // Beside it, the frame at which the pulse arrives and the monogram glows fully.
+        if (!path.empty()) {
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            const wxString arrived = wxString::FromUTF8(path.substr(0, path.size() - 4) + "_arrived.png");
+            EXPECT_TRUE(paint(logo, 0.0).SaveFile(arrived, wxBITMAP_TYPE_PNG));
+        }
         logo->Destroy();
         second->Destroy();
     }

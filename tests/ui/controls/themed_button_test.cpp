@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include "appearance/default_theme.h"
 #include "appearance/theme_registry.h"
@@ -220,6 +221,62 @@ TEST_F(ThemedButtonTest, SetPrimaryStoresTheLook)
     button->SetPrimary(2); // any other value is the plain look
     EXPECT_FALSE(button->IsPrimary());
     EXPECT_EQ(button->GetPrimary(), 2);
+}
+
+// The same through the X server (XTest): a real pointer click and a real
+// Space press reach the button through the toolkit's own event delivery.
+TEST_F(ThemedButtonTest, RealClickAndSpaceThroughTheDisplay)
+{
+    frame->Raise();
+    testsupport::pumpEvents(10);
+    wxUIActionSimulator input;
+    const wxPoint centre = button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
+    input.MouseMove(centre);
+    testsupport::pumpEvents(10);
+    EXPECT_TRUE(button->IsHovered());
+    input.MouseDown();
+    testsupport::pumpEvents(10);
+    EXPECT_TRUE(button->IsPressed());
+    input.MouseUp();
+    testsupport::pumpEvents(10);
+    EXPECT_FALSE(button->IsPressed());
+    ASSERT_EQ(clicks, std::vector<int>{4711});
+    EXPECT_EQ(wxWindow::FindFocus(), button); // a press takes the focus
+
+    input.Char(WXK_SPACE);
+    testsupport::pumpEvents(10);
+    EXPECT_EQ(clicks, (std::vector<int>{4711, 4711}));
+
+    // Press elsewhere-and-release-outside through the display: no click.
+    input.MouseDown();
+    testsupport::pumpEvents(10);
+    input.MouseMove(centre + wxPoint(0, 200));
+    testsupport::pumpEvents(10);
+    input.MouseUp();
+    testsupport::pumpEvents(10);
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_FALSE(button->HasCapture());
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ThemedButtonTest, RealSpaceThenTabLeavesNothingPressed)
+{
+    frame->Raise();
+    button->SetFocus();
+    testsupport::pumpEvents(10);
+    ASSERT_EQ(wxWindow::FindFocus(), button);
+    wxUIActionSimulator input;
+    input.KeyDown(WXK_SPACE);
+    testsupport::pumpEvents(10);
+    EXPECT_TRUE(button->IsPressed());
+    input.Char(WXK_TAB);
+    testsupport::pumpEvents(10);
+    EXPECT_EQ(wxWindow::FindFocus(), other);
+    EXPECT_FALSE(button->IsPressed());
+    input.KeyUp(WXK_SPACE);
+    testsupport::pumpEvents(10);
+    EXPECT_FALSE(other->IsPressed());
+    EXPECT_TRUE(clicks.empty());
 }
 
 // Screenshots for a person to look at: every look and state, light and dark.

@@ -292,6 +292,15 @@ TEST_F(ThemedListBoxTest, CaptureLossEndsTheDrag)
     EXPECT_EQ(list->ScrollY(), 0);
 }
 
+TEST_F(ThemedListBoxTest, DestroyedDuringADragReleasesThePointer)
+{
+    ListBoxProbe* list = makeList(100);
+    press(list, 195, 5);
+    ASSERT_TRUE(list->HasCapture());
+    delete list; // the toolkit asserts when a window dies holding the capture
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
 TEST_F(ThemedListBoxTest, HoverFollowsRowsAndThumb)
 {
     ListBoxProbe* list = makeList(100);

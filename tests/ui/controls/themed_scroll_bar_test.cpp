@@ -52,13 +52,13 @@ TEST_F(ThemedScrollBarTest, TabNeverGivesItTheFocus)
     auto* after = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(120, 10), wxSize(80, -1));
     before->SetFocus();
     testsupport::pumpEvents();
-    ASSERT_EQ(wxWindow::FindFocus(), before);
-    before->Navigate(wxNavigationKeyEvent::IsForward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), after);
-    after->Navigate(wxNavigationKeyEvent::IsBackward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), before);
+    ASSERT_TRUE(controltest::hasWindowFocus(before));
+    if (!controltest::pressTab(frame, false))
+        GTEST_SKIP() << "the test window cannot get the display's input focus";
+    EXPECT_TRUE(controltest::hasWindowFocus(after)) << controltest::focusedWindowName(frame);
+    if (!controltest::pressTab(frame, true))
+        GTEST_SKIP() << "the test window cannot get the display's input focus";
+    EXPECT_TRUE(controltest::hasWindowFocus(before)) << controltest::focusedWindowName(frame);
 }
 
 TEST_F(ThemedScrollBarTest, SetScrollbarNormalisesSilently)
@@ -203,6 +203,16 @@ TEST_F(ThemedScrollBarTest, HoverFollowsTheThumbAndCaptureLossEndsADrag)
     EXPECT_FALSE(bar->Dragging());
     controltest::drag(bar, 5, 250);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ThemedScrollBarTest, DestroyedDuringADragReleasesThePointer)
+{
+    ScrollBarProbe* bar = makeBar();
+    bar->SetScrollbar(0, 30, 100, 25);
+    press(bar, 5, 5);
+    ASSERT_TRUE(bar->HasCapture());
+    delete bar;
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
 }
 
 TEST_F(ThemedScrollBarTest, ScreenshotsOnDarkAndLightThemes)

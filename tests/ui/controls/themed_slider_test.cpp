@@ -117,6 +117,15 @@ TEST_F(ThemedSliderTest, OutOfRangeValuesAreDrawnOnTheTrack)
     }
 }
 
+TEST_F(ThemedSliderTest, DestroyedDuringADragReleasesThePointer)
+{
+    SliderProbe* slider = makeSlider(4, 11);
+    press(slider, 100, 10);
+    ASSERT_TRUE(slider->HasCapture());
+    delete slider;
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
 TEST_F(ThemedSliderTest, ScreenshotsOnDarkAndLightThemes)
 {
     for (const auto& [theme, name] : {std::pair{controltest::kDarkTheme, "themed_slider_dark"},

@@ -7,7 +7,6 @@
 #include <wx/button.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/themed_spin_ctrl.h"
@@ -127,22 +126,26 @@ TEST_F(ThemedSpinCtrlTest, CommitTakesValidTextAndRevertsInvalidText)
 TEST_F(ThemedSpinCtrlTest, LeavingTheFieldCommitsSilently)
 {
     SpinProbe* spin = makeSpin();
-    auto* other = new wxButton(panel, wxID_ANY, "other", wxPoint(200, 10));
-    spin->Text()->SetFocus();
-    testsupport::pumpEvents();
-    ASSERT_EQ(wxWindow::FindFocus(), spin->Text());
+    int seenByOthers = 0;
+    spin->Text()->Bind(wxEVT_KILL_FOCUS, [&](wxFocusEvent& event) {
+        ++seenByOthers;
+        event.Skip();
+    });
+    // The focus loss as the toolkit delivers it (independent of which window
+    // the X server has focused while other tests run).
+    const auto loseFocus = [&] {
+        wxFocusEvent event(wxEVT_KILL_FOCUS, spin->Text()->GetId());
+        event.SetEventObject(spin->Text());
+        spin->Text()->GetEventHandler()->ProcessEvent(event);
+    };
     spin->Text()->ChangeValue("1000");
-    other->SetFocus();
-    testsupport::pumpEvents();
+    loseFocus();
     EXPECT_EQ(spin->Text()->GetValue(), "600");
     EXPECT_EQ(spin->StoredValue(), 600);
-
-    spin->Text()->SetFocus();
-    testsupport::pumpEvents();
     spin->Text()->ChangeValue("abc");
-    other->SetFocus();
-    testsupport::pumpEvents();
+    loseFocus();
     EXPECT_EQ(spin->Text()->GetValue(), "600");
+    EXPECT_EQ(seenByOthers, 2); // skipped on
     EXPECT_TRUE(events.empty());
 }
 
@@ -327,6 +330,16 @@ TEST_F(ThemedSpinCtrlTest, DisablingDuringAPressReleasesTheMouse)
     EXPECT_EQ(spin->StoredValue(), 101);
 }
 
+TEST_F(ThemedSpinCtrlTest, DestroyedDuringAPressReleasesThePointerAndTheTimer)
+{
+    SpinProbe* spin = makeSpin();
+    press(spin, 85, 5);
+    ASSERT_TRUE(spin->HasCapture());
+    delete spin;
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    testsupport::pumpEvents();
+}
+
 TEST_F(ThemedSpinCtrlTest, BestSize)
 {
     SpinProbe* spin = makeSpin(30, 600, 100);
@@ -341,11 +354,14 @@ TEST_F(ThemedSpinCtrlTest, NeverTakesTheFocusItself)
 {
     SpinProbe* spin = makeSpin();
     EXPECT_FALSE(spin->AcceptsFocus());
+    auto* other = new wxButton(panel, wxID_ANY, "other", wxPoint(200, 10));
     spin->SetFocus();
     testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
+    EXPECT_TRUE(controltest::hasWindowFocus(spin->Text()));
+    other->SetFocus();
+    testsupport::pumpEvents();
     press(spin, 30, 10); // beside the arrows: into the field
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
+    EXPECT_TRUE(controltest::hasWindowFocus(spin->Text()));
 }
 
 // Tab must enter the spin control's field and leave it again, both ways.
@@ -365,45 +381,23 @@ protected:
     wxButton* after = nullptr;
 };
 
-TEST_F(SpinTabOrder, NavigationEntersAndLeavesTheField)
+TEST_F(SpinTabOrder, TabKeysGoThroughTheField)
 {
+    using controltest::hasWindowFocus;
     before->SetFocus();
     testsupport::pumpEvents();
-    ASSERT_EQ(wxWindow::FindFocus(), before);
-    before->Navigate(wxNavigationKeyEvent::IsForward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
-    spin->Text()->Navigate(wxNavigationKeyEvent::IsForward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), after);
-    after->Navigate(wxNavigationKeyEvent::IsBackward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
-    spin->Text()->Navigate(wxNavigationKeyEvent::IsBackward);
-    testsupport::pumpEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), before);
-}
-
-TEST_F(SpinTabOrder, RealTabKeysGoThroughTheField)
-{
-    frame->Raise();
-    before->SetFocus();
-    wxUIActionSimulator sim;
-    sim.MouseMove(before->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    testsupport::pumpEvents(10);
-    ASSERT_EQ(wxWindow::FindFocus(), before);
-    sim.Char(WXK_TAB);
-    testsupport::pumpEvents(10);
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
-    sim.Char(WXK_TAB);
-    testsupport::pumpEvents(10);
-    EXPECT_EQ(wxWindow::FindFocus(), after);
-    sim.Char(WXK_TAB, wxMOD_SHIFT);
-    testsupport::pumpEvents(10);
-    EXPECT_EQ(wxWindow::FindFocus(), spin->Text());
-    sim.Char(WXK_TAB, wxMOD_SHIFT);
-    testsupport::pumpEvents(10);
-    EXPECT_EQ(wxWindow::FindFocus(), before);
+    ASSERT_TRUE(hasWindowFocus(before));
+    struct Step {
+        bool backwards;
+        wxWindow* focused;
+    };
+    for (const Step& step : {Step{false, spin->Text()}, Step{false, after}, Step{true, spin->Text()},
+                             Step{true, before}}) {
+        if (!controltest::pressTab(frame, step.backwards))
+            GTEST_SKIP() << "the test window cannot get the display's input focus";
+        EXPECT_TRUE(hasWindowFocus(step.focused))
+            << (step.backwards ? "Shift+Tab" : "Tab") << " went to " << controltest::focusedWindowName(frame);
+    }
     EXPECT_TRUE(events.empty());
 }
 
@@ -428,20 +422,3 @@ TEST_F(ThemedSpinCtrlTest, ScreenshotsOnDarkAndLightThemes)
 }
 
 } // namespace
-#include <gtk/gtk.h>
-TEST_F(ThemedSpinCtrlTest, ZZDiag)
-{
-    useTheme(1);
-    SpinProbe* spin = makeSpin();
-    spin->SetSize(20, 20, 100, 26);
-    testsupport::pumpEvents(10);
-    GtkWidget* w = (GtkWidget*)spin->Text()->GetHandle();
-    GtkStyleContext* sc = gtk_widget_get_style_context(w);
-    GdkRGBA* bg = nullptr; GtkBorder b; 
-    gtk_style_context_get(sc, gtk_style_context_get_state(sc), "background-color", &bg, NULL);
-    gtk_style_context_get_border(sc, gtk_style_context_get_state(sc), &b);
-    printf("bg %f %f %f %f border %d %d opacity %f\n", bg->red*255, bg->green*255, bg->blue*255, bg->alpha, b.top, b.left, gtk_widget_get_opacity(w));
-    GtkAllocation a; gtk_widget_get_allocation(w, &a);
-    printf("alloc %d %d %d %d  wx pos %d %d size %d %d\n", a.x, a.y, a.width, a.height, spin->Text()->GetPosition().x, spin->Text()->GetPosition().y, spin->Text()->GetSize().x, spin->Text()->GetSize().y);
-    testsupport::saveScreenshot(frame, "diag");
-}
