@@ -77,7 +77,7 @@ void paintDot(wxGraphicsContext& gc, int s, int status)
     const double y = roundHalfAway(0.63 * s - r);
     const double cx = x + r;
     const double cy = y + r;
-    const wxColour colour = status == 2 ? kOutageDot : kAnsweringDot;
+    const wxColour colour = status == Outage ? kOutageDot : kAnsweringDot;
 
     const double glow = 2.2 * r;
     if (glow - r >= 2.5) {
@@ -110,7 +110,7 @@ wxImage paintAppIcon(int size, int status)
         paintSquare(*gc, s);
         paintOutline(*gc, s);
         gc->SetPen(wxNullGraphicsPen);
-        if (status == 0)
+        if (status == NoResults)
             paintDashes(*gc, s);
         else
             paintDot(*gc, s, status);

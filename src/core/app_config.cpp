@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/stdpaths.h>
+#include <wx/strconv.h>
 
 namespace {
 
@@ -25,10 +26,32 @@ wxString defaultPath()
     return paths.GetUserConfigDir() + wxFileName::GetPathSeparator() + kFileName;
 }
 
+// Reads like wxConvAuto (a byte-order mark is detected, otherwise UTF-8) but
+// always writes UTF-8. wxConvAuto alone writes back in the encoding it
+// detected, without the mark: a file saved as UTF-16 by an editor would come
+// back unreadable after the first save, and every setting would be lost.
+class ReadAutoWriteUtf8 : public wxMBConv {
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return reader.ToWChar(dst, dstLen, src, srcLen);
+    }
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+    }
+    size_t GetMBNulLen() const override { return 1; }
+    wxMBConv* Clone() const override { return new ReadAutoWriteUtf8; }
+
+private:
+    wxConvAuto reader;
+};
+
 std::unique_ptr<wxFileConfig> openFile(const wxString& path)
 {
     auto config = std::make_unique<wxFileConfig>(kAppName, kAppName, path, wxString(),
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
+                                                 ReadAutoWriteUtf8());
     // Stored host and adapter names are read back exactly as written.
     config->SetExpandEnvVars(false);
     // Only save() writes, and it flushes itself; no second write on release.

@@ -318,35 +318,44 @@ void DatabaseManager::backfill()
 
     // A step that did not complete (now or at an earlier start) rebuilds its
     // table from the whole history, so rows recorded since are not counted
-    // twice and older history is not left out.
+    // twice and older history is not left out. A derived table found empty
+    // while history exists is filled as well, whatever the marks say.
     struct Step {
         int mark;
+        const char* table;
         const char* startMessage;
         const char* clear;
         const char* fill;
-        const char* failureTag;
     };
     const std::array<Step, 2> steps = {{
-        {kLatestComplete, "Backfilling latest_scan_results from scan history...", "DELETE FROM latest_scan_results;",
-         dbsql::kBackfillLatest, "latest_scan_results"},
-        {kDailyComplete, "Backfilling scan_daily from scan history...", "DELETE FROM scan_daily;",
-         dbsql::kBackfillDaily, "scan_daily"},
+        {kLatestComplete, "latest_scan_results", "Backfilling latest_scan_results from scan history...",
+         "DELETE FROM latest_scan_results;", dbsql::kBackfillLatest},
+        {kDailyComplete, "scan_daily", "Backfilling scan_daily from scan history...", "DELETE FROM scan_daily;",
+         dbsql::kBackfillDaily},
     }};
     for (const Step& step : steps) {
-        if (marks & step.mark)
+        if ((marks & step.mark) && !(tableIsEmpty(step.table) && !tableIsEmpty("scan_results")))
             continue;
         gLogger.log(LogLevels::Info, "%s", step.startMessage);
         const int done = marks | step.mark;
-        const bool ok = sqlite3_exec(db, dbsql::kBegin, nullptr, nullptr, nullptr) == SQLITE_OK &&
-                        sqlite3_exec(db, step.clear, nullptr, nullptr, nullptr) == SQLITE_OK &&
-                        sqlite3_exec(db, step.fill, nullptr, nullptr, nullptr) == SQLITE_OK && writeMarks(done) &&
-                        sqlite3_exec(db, dbsql::kCommit, nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool ok = sqlite3_exec(db, dbsql::kBegin, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, step.clear, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok)
+            recordError();
+        // The fill itself runs through exec, which logs SQLite's message.
+        ok = ok && exec(step.fill);
+        if (ok && !(writeMarks(done) && sqlite3_exec(db, dbsql::kCommit, nullptr, nullptr, nullptr) == SQLITE_OK)) {
+            recordError();
+            ok = false;
+        }
         if (ok) {
             marks = done;
             continue;
         }
-        recordError();
-        gLogger.log(LogLevels::Error, "%s backfill failed: %s", step.failureTag, errorMessage.c_str());
+        if (step.mark == kLatestComplete)
+            gLogger.log(LogLevels::Error, "latest_scan_results backfill failed: %s", errorMessage.c_str());
+        else
+            gLogger.log(LogLevels::Error, "scan_daily backfill failed: %s", errorMessage.c_str());
         rollback();
     }
 }

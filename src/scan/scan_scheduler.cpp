@@ -26,6 +26,21 @@ struct TlsThreadCleanup {
     ~TlsThreadCleanup() { OPENSSL_thread_stop(); }
 };
 
+// Runs a thread body so that an exception leaving it unwinds the thread's
+// scope guards (the TLS cleanup) and is logged, instead of ending the program
+// without unwinding.
+template <typename Body>
+void runGuarded(const char* what, Body body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        gLogger.log(LogLevels::Error, "Scan scheduler: %s thread ended by an exception: %s", what, e.what());
+    } catch (...) {
+        gLogger.log(LogLevels::Error, "Scan scheduler: %s thread ended by an exception", what);
+    }
+}
+
 std::int64_t wallClockSeconds()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -108,8 +123,8 @@ void ScanScheduler::start()
     const unsigned n = workerCount();
     workers.reserve(n);
     for (unsigned i = 0; i < n; ++i)
-        workers.emplace_back([this] { workerLoop(); });
-    schedulerThread = std::thread([this] { schedulerLoop(); });
+        workers.emplace_back([this] { runGuarded("probe worker", [this] { workerLoop(); }); });
+    schedulerThread = std::thread([this] { runGuarded("scheduler", [this] { schedulerLoop(); }); });
     gLogger.log(LogLevels::Info, "Scan scheduler started with %u probe workers", n);
 }
 
@@ -168,9 +183,10 @@ void ScanScheduler::schedulerLoop()
 {
     TlsThreadCleanup tlsCleanup;
     if (!sensor) {
-        // The workers read the prober only after taking a job, which the
-        // queue's mutex orders after this write.
-        std::lock_guard<std::mutex> lock(queueMutex);
+        // No lock: making the prober reads the CA bundle and may log. The
+        // workers read the prober only after taking a job, and every job is
+        // queued by a later tick of this thread under the queue's mutex,
+        // which orders the read after this write.
         sensor = std::shared_ptr<Sensor>(sensorFactory());
     }
     for (;;) {

@@ -119,6 +119,15 @@ TEST(AppIcon, EveryStatusButNoResultsAndOutageIsAllAnswering)
     }
 }
 
+TEST(AppIcon, TrayStatusNamesTheDrawnStates)
+{
+    static_assert(ui::NoResults == 0 && ui::AllAnswering == 1 && ui::Outage == 2);
+    const ui::TrayStatus outage = ui::Outage;
+    EXPECT_TRUE(sameImage(ui::paintAppIcon(32, outage), ui::paintAppIcon(32, 2)));
+    EXPECT_TRUE(sameImage(ui::paintAppIcon(32, ui::NoResults), ui::paintAppIcon(32, 0)));
+    EXPECT_TRUE(sameImage(ui::paintAppIcon(32, ui::AllAnswering), ui::paintAppIcon(32, 1)));
+}
+
 TEST(AppIcon, NoResultsDashCountFollowsTheSize)
 {
     const struct {
@@ -146,6 +155,21 @@ TEST(AppIcon, SixteenPixelsMatchTheWorkedExample)
             << x << "," << y;
     // The dot's own pixels differ.
     EXPECT_NE(at(red, 7, 9).r, at(green, 7, 9).r);
+}
+
+TEST(AppIcon, ThirtyTwoPixelsMatchTheWorkedExample)
+{
+    // Four dashes of width 2 on a pitch of 3 (gap 1), from x 11 and y 18 to 22.
+    const wxImage image = ui::paintAppIcon(32, 0);
+    for (int y = 18; y < 22; ++y)
+        for (int x = 10; x < 23; ++x) {
+            const bool gap = x == 10 || x == 13 || x == 16 || x == 19 || x == 22;
+            EXPECT_EQ(isDash(at(image, x, y)), !gap) << x << "," << y;
+        }
+    for (int x = 11; x < 22; ++x) {
+        EXPECT_FALSE(isDash(at(image, x, 17))) << x;
+        EXPECT_FALSE(isDash(at(image, x, 22))) << x;
+    }
 }
 
 TEST(AppIcon, LargerDotsGlow)

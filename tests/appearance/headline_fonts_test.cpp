@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,6 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kCyrillicFamily[] = "Tallowbrook Headline Cyrillic";
+// The Cyrillic family with its last letter replaced, a name no font carries.
+const char kRenamedFamily[] = "Tallowbrook Headline CyrilliX";
 
 fs::path fontsFolder()
 {
@@ -420,6 +423,10 @@ TEST(FontRegistrationScenario, DISABLED_MichromaRegistered)
     EXPECT_TRUE(appearance::registerHeadlineFonts());
     EXPECT_TRUE(log->lines().empty()) << message(log->lines().front());
     EXPECT_EQ(appearance::headlineFont(12, 400).GetFaceName(), "Michroma");
+    // Michroma has no Cyrillic letters: after a switch to Ukrainian without a
+    // restart the headings use the interface font.
+    gCurrentLanguage = "uk";
+    expectSameAsUiFont(appearance::headlineFont(12, 400), 12, 400);
 }
 
 TEST(FontRegistrationScenario, DISABLED_MichromaMissing)
@@ -501,6 +508,20 @@ TEST(FontRegistrationScenario, DISABLED_CyrillicUnusable)
                 text == "No family name could be read from " + path + "; Cyrillic headings will use the UI font")
         << text;
     expectSameAsUiFont(appearance::headlineFont(10, 400), 10, 400);
+}
+
+TEST(FontRegistrationScenario, DISABLED_CyrillicFaceUnknown)
+{
+    ASSERT_TRUE(inScenario());
+    auto log = captureLog();
+    gCurrentLanguage = "uk";
+    appearance::registerHeadlineFonts();
+    const auto lines = log->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, LogLevels::Error);
+    EXPECT_EQ(message(lines[0]), std::string("The face '") + kRenamedFamily + "' declared by " + fontsFolderText() +
+                                     "/HeadlineCyrillic.ttf is not available; Cyrillic headings will use the UI font");
+    expectSameAsUiFont(appearance::headlineFont(10, 700), 10, 700);
 }
 
 struct ScenarioResult {
@@ -604,6 +625,54 @@ TEST(FontRegistration, UkrainianRegistersTheCyrillicFace)
 TEST(FontRegistration, UnusableCyrillicFileIsLoggedAndFallsBack)
 {
     expectScenarioPasses("CyrillicUnusable", {{"HeadlineCyrillic.ttf", fs::path()}});
+}
+
+std::uint32_t get16(const std::vector<unsigned char>& b, std::size_t at)
+{
+    return at + 2 <= b.size() ? (std::uint32_t{b[at]} << 8) | b[at + 1] : 0;
+}
+
+std::uint32_t get32(const std::vector<unsigned char>& b, std::size_t at)
+{
+    return (get16(b, at) << 16) | get16(b, at + 2);
+}
+
+TEST(FontRegistration, FaceThatTheToolkitDoesNotKnowIsLoggedAndFallsBack)
+{
+    // The shipped Cyrillic face with its first Windows family record renamed
+    // (last letter X) under an encoding ID that the font library skips: the file still
+    // registers under its real name, but the name read from it is unknown.
+    std::ifstream in(shipped("HeadlineCyrillic.ttf"), std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t name = 0;
+    for (std::size_t i = 0, n = get16(bytes, 4); i < n; ++i)
+        if (std::memcmp(&bytes[12 + 16 * i], "name", 4) == 0)
+            name = get32(bytes, 12 + 16 * i + 8);
+    ASSERT_NE(name, 0u);
+    bool patched = false;
+    for (std::size_t j = 0, count = get16(bytes, name + 2); j < count && !patched; ++j) {
+        const std::size_t rec = name + 6 + 12 * j;
+        if (get16(bytes, rec) != 3 || get16(bytes, rec + 6) != 1)
+            continue;
+        const std::size_t end = name + get16(bytes, name + 4) + get16(bytes, rec + 10) + get16(bytes, rec + 8);
+        ASSERT_LE(end, bytes.size());
+        put16(bytes, rec + 2, 7);
+        put16(bytes, end - 2, 'X');
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+    const fs::path dir = fs::temp_directory_path() / ("tb-font-unknown-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "HeadlineCyrillic.ttf";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(appearance::readFontFamilyName(wxString::FromUTF8(file.string())).utf8_string(),
+              kRenamedFamily);
+    expectScenarioPasses("CyrillicFaceUnknown", {{"HeadlineCyrillic.ttf", file}});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace

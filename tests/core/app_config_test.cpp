@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/app_config.h"
 #include "support/core/toolkit_checks.h"
@@ -281,4 +283,54 @@ TEST_F(AppConfigTest, DefaultPathFollowsXdgConfigHome)
     EXPECT_TRUE(home.getPath().EndsWith("/.config/tallowbrook.conf")) << home.getPath();
     if (old)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST_F(AppConfigTest, ByteOrderMarkIsDetected)
+{
+    // UTF-8 with a mark, as some editors save it.
+    auto config = loaded("\xEF\xBB\xBF[General]\nTheme=3\nAdapter=Zażółć\n");
+    EXPECT_EQ(config->getTheme(), 3);
+    EXPECT_EQ(config->getAdapter().utf8_string(), "Zażółć");
+
+    // UTF-16 (little endian) with its mark.
+    const std::u16string text = u"[General]\nTheme=2\nSelectedHost=Zażółć\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    config = loaded(bytes);
+    EXPECT_EQ(config->getTheme(), 2);
+    EXPECT_EQ(config->getSelectedHost().utf8_string(), "Zażółć");
+
+    // A save keeps every setting readable: the file is written back as UTF-8.
+    config->setTheme(4);
+    EXPECT_NE(readFile().find("SelectedHost=Zażółć"), std::string::npos);
+    AppConfig again(path());
+    again.load();
+    EXPECT_EQ(again.getTheme(), 4);
+    EXPECT_EQ(again.getSelectedHost().utf8_string(), "Zażółć");
+}
+
+// The scheduler thread reads the scan period while the settings dialog sets
+// it; the reader must only ever see stored values (run under a thread
+// sanitizer, this also shows the read is well defined).
+TEST_F(AppConfigTest, ScanPeriodIsReadableFromAnotherThread)
+{
+    AppConfig config(path());
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const int period = config.getScanPeriod();
+            if (period != 60 && period != 30 && period != 600)
+                wrong.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        config.setScanPeriod(i % 2 == 0 ? 1 : 100000);
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(config.getScanPeriod(), 600);
 }

@@ -255,9 +255,11 @@ TEST_F(DatabaseSchemaTest, AFailedBackfillIsRetriedAtTheNextStart)
         DatabaseManager db;
         ASSERT_TRUE(db.open(path));
         EXPECT_TRUE(db.initialize());
+        // The fill runs through exec, whose own line comes first.
         const auto errors = LogCapture::instance().errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("scan_daily backfill failed: daily blocked"), std::string::npos) << errors[0];
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_NE(errors[0].find("SQL exec error: daily blocked"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[1].find("scan_daily backfill failed: daily blocked"), std::string::npos) << errors[1];
         EXPECT_EQ(db.loadServiceStats("h", "S", 0).total, 0);
         EXPECT_EQ(db.loadLatestScanResults().size(), 1u);  // the other step went through
 
@@ -277,6 +279,55 @@ TEST_F(DatabaseSchemaTest, AFailedBackfillIsRetriedAtTheNextStart)
     EXPECT_EQ(stats.timeouts, 1);
     EXPECT_EQ(stats.latAvgMs, 20);
     EXPECT_EQ(stats.lastScannedAt, 300);
+}
+
+// A derived table that is empty while history exists is filled at the next
+// start, even on a file whose backfill was completed long ago.
+TEST_F(DatabaseSchemaTest, AnEmptiedDerivedTableIsFilledAgainAtTheNextStart)
+{
+    const std::string path = folder.file("emptied.db");
+    {
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        for (const ScanResult& r : sampleHistory())
+            ASSERT_TRUE(db.saveScanResult(r));
+    }
+    std::vector<std::string> latest;
+    std::vector<std::string> daily;
+    {
+        RawDatabase raw(path);
+        latest = raw.rows(kDumpLatest);
+        daily = raw.rows(kDumpDaily);
+        ASSERT_FALSE(latest.empty());
+        ASSERT_FALSE(daily.empty());
+    }
+    const struct {
+        const char* table;
+        const char* message;
+        const char* otherMessage;
+    } cases[] = {
+        {"latest_scan_results", "Backfilling latest_scan_results from scan history...", "Backfilling scan_daily"},
+        {"scan_daily", "Backfilling scan_daily from scan history...", "Backfilling latest_scan_results"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        {
+            RawDatabase raw(path);
+            raw.exec(std::string("DELETE FROM ") + c.table + ";");
+        }
+        LogCapture::instance().clear();
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        EXPECT_TRUE(LogCapture::instance().contains(c.message));
+        EXPECT_FALSE(LogCapture::instance().contains(c.otherMessage));
+        EXPECT_TRUE(LogCapture::instance().errors().empty());
+        db.close();
+        RawDatabase raw(path);
+        EXPECT_EQ(raw.rows(kDumpLatest), latest);
+        EXPECT_EQ(raw.rows(kDumpDaily), daily);
+    }
 }
 
 TEST_F(DatabaseSchemaTest, SeedingFillsInMissingCatalogueEntriesAndKeepsTheUsersChanges)

@@ -213,7 +213,9 @@ TEST_F(DatabaseTargetsTest, RemovingATargetKeepsItsHistory)
 
 TEST_F(DatabaseTargetsTest, ClearingTargetsIsAllOrNothing)
 {
-    ASSERT_TRUE(db.saveTarget(makeTarget("a", {kSsh, kPing})));
+    Target a = makeTarget("a", {kSsh, kPing});
+    a.httpProbeOverrides["SSH"].expectedStatus = 204;
+    ASSERT_TRUE(db.saveTarget(a));
     ASSERT_TRUE(db.saveTarget(makeTarget("b", {kFtp})));
     ASSERT_TRUE(db.saveScanResult(probe("a", "SSH", Protocol::TCP, 22, 1000)));
     const auto stored = snapshot();
@@ -229,7 +231,10 @@ TEST_F(DatabaseTargetsTest, ClearingTargetsIsAllOrNothing)
     EXPECT_TRUE(db.loadTargets().empty());
     RawDatabase raw(path);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM target_services;"), 0);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM target_http_overrides;"), 0);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM scan_results;"), 1);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM latest_scan_results;"), 1);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM scan_daily;"), 1);
 }
 
 TEST_F(DatabaseTargetsTest, AddingACataloguedServiceKeepsTheExistingRow)
@@ -294,6 +299,11 @@ TEST_F(DatabaseServiceUpdateTest, ChangingOnlyTheExpectedStatusTouchesNoHistory)
 
 TEST_F(DatabaseServiceUpdateTest, ARenameFollowsIntoTheHistoryOfTheHostsThatCarryTheService)
 {
+    // Host a also holds an override under the new name: the moved one wins.
+    Target a = makeTarget("a", {kHttpProbe, kSsh});
+    a.httpProbeOverrides["HTTP Probe"].expectedStatus = 301;
+    a.httpProbeOverrides["Web"].expectedStatus = 500;
+    ASSERT_TRUE(db.saveTarget(a));
     Service renamed = makeHttpService("Web", 80, 200);
     ASSERT_TRUE(db.updateService("HTTP Probe", renamed));
     EXPECT_TRUE(LogCapture::instance().contains("Service 'HTTP Probe' renamed to 'Web'"));
@@ -317,6 +327,7 @@ TEST_F(DatabaseServiceUpdateTest, ARenameFollowsIntoTheHistoryOfTheHostsThatCarr
     EXPECT_FALSE(db.loadServiceStats("a", "HTTP Probe", 0).hasData);
     const auto targets = db.loadTargets();
     ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0].httpProbeOverrides.size(), 1u);
     EXPECT_EQ(targets[0].httpProbeOverrides.count("HTTP Probe"), 0u);
     ASSERT_EQ(targets[0].httpProbeOverrides.count("Web"), 1u);
     EXPECT_EQ(targets[0].httpProbeOverrides.at("Web").expectedStatus, 301);

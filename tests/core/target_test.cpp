@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/languages.h"
 #include "core/target.h"
 
 namespace {
@@ -181,4 +182,44 @@ TEST(TargetJson, LibraryErrorsForMissingKeysAndWrongTypes)
     EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"group", 3}}), nlohmann::json::type_error);
     EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"scanPeriod", "60"}}), nlohmann::json::type_error);
     EXPECT_THROW(t.fromJson({{"hostname", "h"}, {"httpProbeOverrides", {{"Web", 301}}}}), nlohmann::json::type_error);
+}
+
+// Messages are looked up in the catalogue first and formatted afterwards, so a
+// translated text still gets the name (decoded from UTF-8) and the value, and
+// the exception carries the result as UTF-8.
+TEST(JsonMessages, TranslatedThenFormatted)
+{
+    ASSERT_EQ(applyLanguage("de"), "de");
+    const struct {
+        nlohmann::json json;
+        const char* message;
+    } cases[] = {
+        {{{"hostname", ""}}, "Ein Ziel hat keinen Hostnamen."},
+        {{{"hostname", "Zażółć"}, {"scanPeriod", -5}}, "Das Ziel „Zażółć“ hat einen negativen scanPeriod-Wert."},
+        {{{"hostname", "h"}, {"services", {{{"name", "X"}, {"protocol", "TCP"}, {"port", 0}}}}},
+         "Der Dienst „X“ hat den ungültigen Port 0."},
+        {{{"hostname", "h"}, {"services", {{{"name", "X"}, {"protocol", "TCP"}, {"port", 65617}}}}},
+         "Der Dienst „X“ hat den ungültigen Port 65617."},
+        {{{"hostname", "h"}, {"services", {{{"name", "P"}, {"protocol", "ICMP"}, {"port", 7}}}}},
+         "Der ICMP-Dienst „P“ muss Port 0 haben."},
+        {{{"hostname", "h"}, {"services", {{{"name", ""}, {"protocol", "TCP"}, {"port", 1}}}}},
+         "Der Dienst hat keinen Namen."},
+        {{{"hostname", "h"}, {"alarmModeOverride", 1.5}},
+         "Ungültiger Wert 1.5 für „alarmModeOverride“ von „h“: Erforderlich ist eine ganze Zahl von -2147483648 bis "
+         "2147483647."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.json), c.message) << c.json.dump();
+
+    std::string protocolError;
+    try {
+        Target t;
+        t.fromJson({{"hostname", "h"}, {"services", {{{"name", "S"}, {"protocol", "icmp"}, {"port", 0}}}}});
+    } catch (const std::invalid_argument& e) {
+        protocolError = e.what();
+    }
+    EXPECT_EQ(protocolError, "Ungültige Protokollangabe: icmp");
+
+    EXPECT_EQ(applyLanguage("en"), "en");
+    EXPECT_EQ(errorOf({{"hostname", ""}}), "A target has an empty hostname.");
 }

@@ -532,6 +532,26 @@ TEST(TlsTrustStoreTest, SystemBundleIsTheCompiledInPath)
     SSL_CTX_free(context);
 }
 
+// A damaged entry in a bundle (bad DER, bad base64) is skipped; the roots
+// after it are still trusted.
+TEST_F(HttpsTest, RootsAfterADamagedBundleEntryAreStillTrusted)
+{
+    const std::string badDer = "-----BEGIN CERTIFICATE-----\nMAMCAQ==\n-----END CERTIFICATE-----\n";
+    const std::string badBase64 = "-----BEGIN CERTIFICATE-----\n!!!!not base64!!!!\n-----END CERTIFICATE-----\n";
+    const std::string bundle = badDer + badBase64 + toPem(ca->cert.get());
+
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(TlsTrustStore::addPemRoots(context, bundle), 1);
+    EXPECT_EQ(TlsTrustStore::addPemRoots(context, badDer + badBase64), -1);
+    SSL_CTX_free(context);
+    EXPECT_EQ(ERR_peek_error(), 0u) << "the error queue is left empty";
+
+    SensorPosix trusting(bundle);
+    TlsServer server(*leaf, statusLineReply("HTTP/1.1 200 OK"));
+    EXPECT_EQ(trusting.probeHttps("127.0.0.1", server.port(), 200, 3000).status, ScanStatus::Available);
+}
+
 TEST_F(HttpsTest, ConnectAndHandshakeAreBoundedByTheTimeOut)
 {
     EXPECT_EQ(sensor.probeHttps("127.0.0.1", closedPort(), 200, 2000).status, ScanStatus::Refused);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -563,4 +564,90 @@ TEST_F(ScanSchedulerTest, AutomaticTicksProbeDueTargetsOnTheirOwn)
     EXPECT_TRUE(frame.waitFor(EVT_SCAN_RESULTS, 1));
     automatic.stop();
     EXPECT_EQ(automatic.takeResults().size(), 1u);
+}
+
+// Making the prober reads the CA bundle and may log, so it runs on the
+// scheduler thread without holding the queue's lock: a tick on another thread
+// meanwhile must not wait for it.
+TEST_F(ScanSchedulerTest, ProberIsMadeWithoutHoldingTheQueueLock)
+{
+    ScanScheduler automatic(nullptr, nullptr, &frame);
+    automatic.setTargetSource([] { return std::vector<Target>{}; });
+    std::future<void> concurrentTick;
+    std::atomic<bool> tickFinishedMeanwhile{false};
+    std::atomic<bool> madeOnOtherThread{false};
+    std::atomic<bool> factoryDone{false};
+    const std::thread::id testThread = std::this_thread::get_id();
+    automatic.setSensorFactory([&] {
+        madeOnOtherThread = std::this_thread::get_id() != testThread;
+        concurrentTick = std::async(std::launch::async, [&] { automatic.tick(); });
+        tickFinishedMeanwhile = concurrentTick.wait_for(5s) == std::future_status::ready;
+        factoryDone = true;
+        return std::unique_ptr<Sensor>(new ForwardingSensor(sensor));
+    });
+    automatic.start();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!factoryDone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    automatic.stop();  // joins the scheduler thread, which wrote concurrentTick
+    ASSERT_TRUE(factoryDone);
+    ASSERT_TRUE(concurrentTick.valid());
+    concurrentTick.get();
+    EXPECT_TRUE(madeOnOtherThread);
+    EXPECT_TRUE(tickFinishedMeanwhile) << "the tick waited for the prober to be made";
+}
+
+// Automatic ticks while another thread asks for rescans and the window's
+// thread drains results, across a stop and a start: one probe per host at a
+// time, every host probed again after the restart.
+TEST_F(ScanSchedulerTest, RescansAndDrainsFromOtherThreadsWhileRunning)
+{
+    ScanScheduler automatic(nullptr, nullptr, &frame);
+    std::vector<Target> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(makeTarget("host" + std::to_string(i), {1, 2, 3}));
+    automatic.setTargetSource([many] { return many; });
+    automatic.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> taken{0};
+    std::thread rescans([&] {
+        while (!done) {
+            automatic.requestRescan();
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::thread drain([&] {
+        while (!done) {
+            taken += automatic.takeResults().size();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t before = sensor->calls().size();
+        automatic.start();
+        EXPECT_TRUE(sensor->waitForStarted(before + 36)) << "round " << round;
+        automatic.stop();
+    }
+    done = true;
+    rescans.join();
+    drain.join();
+    taken += automatic.takeResults().size();
+    EXPECT_EQ(sensor->maxInFlightForOneHost(), 1);
+    EXPECT_EQ(taken.load(), sensor->calls().size()) << "every finished probe reached the window";
+}
+
+TEST_F(ScanSchedulerTest, AnExceptionInATickEndsTheSchedulerThreadCleanly)
+{
+    ScanScheduler failing(nullptr, nullptr, &frame);
+    failing.setTargetSource([]() -> std::vector<Target> { throw std::runtime_error("store gone"); });
+    failing.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+    failing.start();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (log->countContaining("scheduler thread ended by an exception: store gone") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(log->countContaining("Scan scheduler: scheduler thread ended by an exception: store gone"), 1);
+    failing.stop();
+    EXPECT_FALSE(failing.isRunning());
 }

@@ -129,21 +129,18 @@ wxRect CircleIconButton::MeasureInkBox(wxDC& dc, const wxString& glyphText, cons
 
 void CircleIconButton::OnPaint(wxPaintEvent&)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(nullptr);
 }
 
 void CircleIconButton::PaintTo(wxDC& dc)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(dc, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(&dc);
 }
 
-void CircleIconButton::Paint(PaintScope& paint)
+void CircleIconButton::Paint(wxDC* target)
 {
     const appearance::Theme* theme = appearance::currentTheme();
+    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
     wxGraphicsContext* gc = paint.Graphics();
     if (!theme || !gc)
         return;

@@ -11,8 +11,6 @@ class wxFont;
 
 namespace ui {
 
-class PaintScope;
-
 // A small round button showing one symbol character inside a thin ring, with
 // a tooltip naming its action. Hovering tints ring, glyph and the disc inside
 // with the accent; a left click runs the callback. The glyph is centred by
@@ -54,7 +52,8 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void Paint(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Paint(wxDC* target);
 
     wxString glyph;
     PointerTracker pointer{this};

@@ -157,21 +157,18 @@ void PageIndicator::OnMouseLeave(wxMouseEvent& event)
 
 void PageIndicator::OnPaint(wxPaintEvent&)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(nullptr);
 }
 
 void PageIndicator::PaintTo(wxDC& dc)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(dc, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(&dc);
 }
 
-void PageIndicator::Paint(PaintScope& paint)
+void PageIndicator::Paint(wxDC* target)
 {
     const appearance::Theme* theme = appearance::currentTheme();
+    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
     wxGraphicsContext* gc = paint.Graphics();
     if (!theme || !gc)
         return;

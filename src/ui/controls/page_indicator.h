@@ -9,8 +9,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // A row of page dots with a count caption at the right end. The owner tells
 // it the page count, the current page and the caption; a click on another
 // page's dot runs the page-selected callback (the owner answers with SetPages).
@@ -55,7 +53,8 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
-    void Paint(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Paint(wxDC* target);
 
     std::size_t pageCount = 0;
     std::size_t current = 0;

@@ -72,21 +72,18 @@ PagerArrowButton::Chevron PagerArrowButton::ChevronFor(int arrowDirection, doubl
 
 void PagerArrowButton::OnPaint(wxPaintEvent&)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(nullptr);
 }
 
 void PagerArrowButton::PaintTo(wxDC& dc)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(dc, theme ? theme->background() : GetBackgroundColour());
-    Paint(paint);
+    Paint(&dc);
 }
 
-void PagerArrowButton::Paint(PaintScope& paint)
+void PagerArrowButton::Paint(wxDC* target)
 {
     const appearance::Theme* theme = appearance::currentTheme();
+    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
     wxGraphicsContext* gc = paint.Graphics();
     if (!theme || !gc)
         return;

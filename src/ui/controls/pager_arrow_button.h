@@ -11,8 +11,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // A round pager button with a chevron pointing left (wxLEFT) or right (any
 // other direction). A left click runs the callback; owners disable the arrow
 // at the first or last page.
@@ -45,7 +43,8 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void Paint(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Paint(wxDC* target);
 
     int direction;
     PointerTracker pointer{this};

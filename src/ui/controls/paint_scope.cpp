@@ -17,16 +17,19 @@ void clearTo(wxDC& dc, const wxColour& background)
 } // namespace
 
 PaintScope::PaintScope(wxWindow* window, const wxColour& background)
-    : paintDc_(std::make_unique<wxAutoBufferedPaintDC>(window))
-    , dc_(paintDc_.get())
-    , size_(window->GetClientSize())
+    : PaintScope(window, nullptr, background)
 {
-    clearTo(*dc_, background);
 }
 
 PaintScope::PaintScope(wxDC& dc, const wxColour& background)
-    : dc_(&dc)
-    , size_(dc.GetSize())
+    : PaintScope(nullptr, &dc, background)
+{
+}
+
+PaintScope::PaintScope(wxWindow* window, wxDC* target, const wxColour& background)
+    : paintDc_(target ? nullptr : std::make_unique<wxAutoBufferedPaintDC>(window))
+    , dc_(target ? target : paintDc_.get())
+    , size_(target ? target->GetSize() : window->GetClientSize())
 {
     clearTo(*dc_, background);
 }

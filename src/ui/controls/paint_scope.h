@@ -37,6 +37,19 @@ public:
     // Paints into a DC the caller owns, for instance a wxMemoryDC on an
     // offscreen bitmap, so tests can check the pixels the paint code makes.
     PaintScope(wxDC& dc, const wxColour& background);
+    // Either of the two: into `*target` when it is given, else on screen as
+    // from the paint handler (then `window` must be given; with a target it
+    // is not used). Lets a control's paint handler and its
+    // offscreen PaintTo(wxDC&) share one paint function:
+    //
+    //     void MyControl::OnPaint(wxPaintEvent&) { Paint(nullptr); }
+    //     void MyControl::PaintTo(wxDC& dc) { Paint(&dc); }
+    //     void MyControl::Paint(wxDC* target)
+    //     {
+    //         ui::PaintScope paint(this, target, background);
+    //         ...
+    //     }
+    PaintScope(wxWindow* window, wxDC* target, const wxColour& background);
     ~PaintScope();
     PaintScope(const PaintScope&) = delete;
     PaintScope& operator=(const PaintScope&) = delete;

@@ -326,22 +326,19 @@ void PulseLogo::DrawPulseHead(wxGraphicsContext& gc, double x, double y, const w
 
 void PulseLogo::OnPaint(wxPaintEvent&)
 {
-    const wxWindow* parent = GetParent();
-    PaintScope paint(this, parent ? parent->GetBackgroundColour() : GetBackgroundColour());
-    Paint(paint, SecondsSinceStart());
+    Paint(nullptr, SecondsSinceStart());
 }
 
 void PulseLogo::PaintTo(wxDC& dc, double seconds)
 {
-    const wxWindow* parent = GetParent();
-    PaintScope paint(dc, parent ? parent->GetBackgroundColour() : GetBackgroundColour());
-    Paint(paint, seconds);
+    Paint(&dc, seconds);
 }
 
-void PulseLogo::Paint(PaintScope& paint, double t)
+void PulseLogo::Paint(wxDC* target, double t)
 {
     const wxWindow* parent = GetParent();
     const wxColour bg = parent ? parent->GetBackgroundColour() : GetBackgroundColour();
+    PaintScope paint(this, target, bg);
     const double s = pixelScale(this);
     const bool outlineReady = EnsureMonogramPath(paint.Dc(), s);
     const appearance::Theme* theme = appearance::currentTheme();

@@ -20,8 +20,6 @@ extern const wxString gMonogram;
 
 namespace ui {
 
-class PaintScope;
-
 // The animated product mark: three waves run towards the monogram, a pulse
 // head rides the main wave to the monogram and back, and the monogram glows
 // when it arrives. About thirty frames a second while shown; a click opens
@@ -90,7 +88,8 @@ private:
     void OpenWebsite(wxMouseEvent& event);
     void OnMouseEnter(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
-    void Paint(PaintScope& paint, double seconds);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Paint(wxDC* target, double seconds);
 
     bool EnsureMonogramPath(wxDC& dc, double scale);
     wxGraphicsPath BuildWavePath(wxGraphicsContext& gc, std::size_t k, double x0, double x1, double cy,

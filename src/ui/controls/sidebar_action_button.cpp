@@ -98,18 +98,17 @@ wxColour SidebarActionButton::FillColour() const
 
 void SidebarActionButton::OnPaint(wxPaintEvent&)
 {
-    PaintScope paint(this, FillColour());
-    Paint(paint);
+    Paint(nullptr);
 }
 
 void SidebarActionButton::PaintTo(wxDC& dc)
 {
-    PaintScope paint(dc, FillColour());
-    Paint(paint);
+    Paint(&dc);
 }
 
-void SidebarActionButton::Paint(PaintScope& paint)
+void SidebarActionButton::Paint(wxDC* target)
 {
+    PaintScope paint(this, target, FillColour());
     const appearance::Theme* theme = appearance::currentTheme();
     wxGraphicsContext* gc = paint.Graphics();
     if (!theme || !gc)

@@ -11,8 +11,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // The full-width command button of the sidebar: a glyph and a label centred
 // as one group, optionally a chevron at the right end (up, or down while the
 // button is active). A left click runs the callback.
@@ -52,7 +50,8 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void Paint(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Paint(wxDC* target);
     // hover when active or hovered, else sidebarBackground.
     wxColour FillColour() const;
 

@@ -117,19 +117,18 @@ wxSize ThemedButton::DoGetBestSize() const
 
 void ThemedButton::OnPaint(wxPaintEvent&)
 {
-    PaintScope paint(this, GetParentBackgroundColour());
-    Draw(paint);
+    Draw(nullptr);
 }
 
 void ThemedButton::PaintTo(wxDC& dc)
 {
-    PaintScope paint(dc, GetParentBackgroundColour());
-    Draw(paint);
+    Draw(&dc);
 }
 
-void ThemedButton::Draw(PaintScope& paint)
+void ThemedButton::Draw(wxDC* target)
 {
     const wxColour background = GetParentBackgroundColour();
+    PaintScope paint(this, target, background);
     const appearance::Theme* theme = appearance::currentTheme();
     wxGraphicsContext* gc = paint.Graphics();
     if (!theme || !gc)

@@ -13,8 +13,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // Fill, outline and label colour of a themed button in one state.
 struct ButtonColours {
     wxColour fill;
@@ -66,7 +64,8 @@ protected:
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void Draw(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Draw(wxDC* target);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnMouseEnter(wxMouseEvent& event);

@@ -8,8 +8,6 @@
 
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
-#include "ui/controls/paint_scope.h"
-#include "ui/controls/scaled_accent.h"
 #include "ui/controls/toggle_painting.h"
 
 namespace ui {
@@ -55,53 +53,43 @@ void ThemedCheckBox::OnLeftDown(wxMouseEvent&)
 
 void ThemedCheckBox::OnPaint(wxPaintEvent&)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, theme ? theme->surface() : GetBackgroundColour());
-    Draw(paint);
+    Draw(nullptr);
 }
 
 void ThemedCheckBox::PaintTo(wxDC& dc)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(dc, theme ? theme->surface() : GetBackgroundColour());
-    Draw(paint);
+    Draw(&dc);
 }
 
-void ThemedCheckBox::Draw(PaintScope& paint)
+void ThemedCheckBox::Draw(wxDC* target)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!theme || !gc)
-        return;
+    paintToggle(*this, target, label_, [this](wxGraphicsContext& gc, const appearance::Theme& theme,
+                                              const ToggleMark& mark) {
+        const double m = mark.side;
+        const double y0 = mark.top;
+        const double t = mark.line;
+        const double r = FromDIP(3);
 
-    const wxColour accent = scaledAccent(*theme);
-    const double height = paint.Size().y;
-    const double m = toggleMarkSide(*this);
-    const double y0 = toggleMarkTop(*this, height);
-    const double t = FromDIP(1);
-    const double r = FromDIP(3);
-
-    if (checked_) {
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(accent));
-        gc->DrawRoundedRectangle(0.0, y0, m, m, r);
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(theme->surface())
-                                     .Width(std::max(1, FromDIP(2)))
-                                     .Cap(wxCAP_ROUND)
-                                     .Join(wxJOIN_ROUND)));
-        wxGraphicsPath tick = gc->CreatePath();
-        tick.MoveToPoint(0.24 * m, y0 + 0.52 * m);
-        tick.AddLineToPoint(0.42 * m, y0 + 0.70 * m);
-        tick.AddLineToPoint(0.76 * m, y0 + 0.30 * m);
-        gc->StrokePath(tick);
-    } else {
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(pointer_.IsHovered() ? accent : theme->neutral())
-                                     .Width(std::max(1.0, t))));
-        gc->SetBrush(wxBrush(theme->surface()));
-        gc->DrawRoundedRectangle(t / 2.0, y0 + t / 2.0, m - t, m - t, r);
-    }
-
-    drawToggleLabel(*gc, *this, *theme, label_, height);
+        if (checked_) {
+            gc.SetPen(*wxTRANSPARENT_PEN);
+            gc.SetBrush(wxBrush(mark.accent));
+            gc.DrawRoundedRectangle(0.0, y0, m, m, r);
+            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(theme.surface())
+                                       .Width(std::max(1, FromDIP(2)))
+                                       .Cap(wxCAP_ROUND)
+                                       .Join(wxJOIN_ROUND)));
+            wxGraphicsPath tick = gc.CreatePath();
+            tick.MoveToPoint(0.24 * m, y0 + 0.52 * m);
+            tick.AddLineToPoint(0.42 * m, y0 + 0.70 * m);
+            tick.AddLineToPoint(0.76 * m, y0 + 0.30 * m);
+            gc.StrokePath(tick);
+        } else {
+            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(pointer_.IsHovered() ? mark.accent : theme.neutral())
+                                       .Width(std::max(1.0, t))));
+            gc.SetBrush(wxBrush(theme.surface()));
+            gc.DrawRoundedRectangle(t / 2.0, y0 + t / 2.0, m - t, m - t, r);
+        }
+    });
 }
 
 } // namespace ui

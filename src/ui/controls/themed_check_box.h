@@ -8,8 +8,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // A custom-drawn check box on the theme's surface colour: a 15-DIP mark
 // (accent-filled with a tick when checked) and its label. A left click
 // toggles it and sends wxEVT_CHECKBOX (GetInt() 1 checked, 0 not).
@@ -31,7 +29,8 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void Draw(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Draw(wxDC* target);
     void OnLeftDown(wxMouseEvent& event);
 
     wxString label_;

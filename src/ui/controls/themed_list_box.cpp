@@ -4,14 +4,12 @@
 
 #include <wx/brush.h>
 #include <wx/dc.h>
-#include <wx/graphics.h>
 #include <wx/pen.h>
 
-#include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "ui/controls/paint_scope.h"
-#include "ui/controls/scaled_accent.h"
+#include "ui/controls/scroll_thumb_painting.h"
 
 namespace ui {
 
@@ -277,21 +275,7 @@ void ThemedListBox::OnPaint(wxPaintEvent&)
         }
     }
 
-    const wxRect thumbRect = ThumbRect();
-    if (thumbRect.IsEmpty())
-        return;
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!gc)
-        return;
-    const wxColour colour = thumb.IsHovered() || thumb.IsPressed()
-        ? scaledAccent(*theme)
-        : appearance::mix(theme->neutral(), theme->mutedText(), 0.55);
-    const int inset = FromDIP(2);
-    const int drawnWidth = thumbRect.width - 2 * inset;
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    gc->DrawRoundedRectangle(thumbRect.x + inset, thumbRect.y + inset, drawnWidth,
-                             std::max(drawnWidth, thumbRect.height - 2 * inset), drawnWidth / 2.0);
+    paintScrollThumb(paint, *this, *theme, ThumbRect(), thumb.IsHovered() || thumb.IsPressed());
 }
 
 } // namespace ui

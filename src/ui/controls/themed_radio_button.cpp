@@ -8,8 +8,6 @@
 
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
-#include "ui/controls/paint_scope.h"
-#include "ui/controls/scaled_accent.h"
 #include "ui/controls/toggle_painting.h"
 
 namespace ui {
@@ -75,44 +73,34 @@ void ThemedRadioButton::ClearGroup()
 
 void ThemedRadioButton::OnPaint(wxPaintEvent&)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, theme ? theme->surface() : GetBackgroundColour());
-    Draw(paint);
+    Draw(nullptr);
 }
 
 void ThemedRadioButton::PaintTo(wxDC& dc)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(dc, theme ? theme->surface() : GetBackgroundColour());
-    Draw(paint);
+    Draw(&dc);
 }
 
-void ThemedRadioButton::Draw(PaintScope& paint)
+void ThemedRadioButton::Draw(wxDC* target)
 {
-    const appearance::Theme* theme = appearance::currentTheme();
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!theme || !gc)
-        return;
+    paintToggle(*this, target, label_, [this](wxGraphicsContext& gc, const appearance::Theme& theme,
+                                              const ToggleMark& mark) {
+        const double m = mark.side;
+        const double y0 = mark.top;
+        const double t = mark.line;
 
-    const wxColour accent = scaledAccent(*theme);
-    const double height = paint.Size().y;
-    const double m = toggleMarkSide(*this);
-    const double y0 = toggleMarkTop(*this, height);
-    const double t = FromDIP(1);
+        const bool accented = checked_ || pointer_.IsHovered();
+        gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(accented ? mark.accent : theme.neutral()).Width(std::max(1.0, t))));
+        gc.SetBrush(wxBrush(theme.surface()));
+        gc.DrawEllipse(t / 2.0, y0 + t / 2.0, m - t, m - t);
 
-    const bool accented = checked_ || pointer_.IsHovered();
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(accented ? accent : theme->neutral()).Width(std::max(1.0, t))));
-    gc->SetBrush(wxBrush(theme->surface()));
-    gc->DrawEllipse(t / 2.0, y0 + t / 2.0, m - t, m - t);
-
-    if (checked_) {
-        const double d = 0.46 * m;
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(accent));
-        gc->DrawEllipse((m - d) / 2.0, y0 + (m - d) / 2.0, d, d);
-    }
-
-    drawToggleLabel(*gc, *this, *theme, label_, height);
+        if (checked_) {
+            const double d = 0.46 * m;
+            gc.SetPen(*wxTRANSPARENT_PEN);
+            gc.SetBrush(wxBrush(mark.accent));
+            gc.DrawEllipse((m - d) / 2.0, y0 + (m - d) / 2.0, d, d);
+        }
+    });
 }
 
 } // namespace ui

@@ -8,8 +8,6 @@ class wxDC;
 
 namespace ui {
 
-class PaintScope;
-
 // A custom-drawn radio button on the theme's surface colour: a 15-DIP ring
 // (with an accent dot when checked) and its label. Buttons with the same
 // group number under the same parent exclude each other. A click on an
@@ -33,7 +31,8 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void Draw(PaintScope& paint);
+    // On screen (target null, from OnPaint) or into *target (PaintTo).
+    void Draw(wxDC* target);
     void OnLeftDown(wxMouseEvent& event);
     // Unchecks the other checked buttons of this group under the same parent.
     void ClearGroup();

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <wx/brush.h>
-#include <wx/graphics.h>
-#include <wx/pen.h>
-
-#include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "ui/controls/paint_scope.h"
-#include "ui/controls/scaled_accent.h"
+#include "ui/controls/scroll_thumb_painting.h"
 
 namespace ui {
 
@@ -92,21 +87,8 @@ void ThemedScrollBar::OnPaint(wxPaintEvent&)
 {
     const appearance::Theme* theme = appearance::currentTheme();
     PaintScope paint(this, theme ? theme->neutral() : GetBackgroundColour());
-    const wxRect thumbRect = ThumbRect();
-    if (!theme || thumbRect.IsEmpty())
-        return;
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!gc)
-        return;
-    const wxColour colour = thumb.IsHovered() || thumb.IsPressed()
-        ? scaledAccent(*theme)
-        : appearance::mix(theme->neutral(), theme->mutedText(), 0.55);
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    const double inset = FromDIP(2);
-    const double w = thumbRect.width - 2 * inset;
-    const double h = thumbRect.height - 2 * inset;
-    gc->DrawRoundedRectangle(thumbRect.x + inset, thumbRect.y + inset, w, std::max(w, h), w / 2);
+    if (theme)
+        paintScrollThumb(paint, *this, *theme, ThumbRect(), thumb.IsHovered() || thumb.IsPressed());
 }
 
 void ThemedScrollBar::OnLeftDown(wxMouseEvent& event)

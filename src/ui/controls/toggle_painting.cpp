@@ -6,6 +6,9 @@
 #include <wx/window.h>
 
 #include "appearance/theme.h"
+#include "appearance/theme_registry.h"
+#include "ui/controls/paint_scope.h"
+#include "ui/controls/scaled_accent.h"
 
 namespace ui {
 namespace {
@@ -41,6 +44,25 @@ void drawToggleLabel(wxGraphicsContext& gc, const wxWindow& window, const appear
     double th = 0.0;
     gc.GetTextExtent(label, &tw, &th);
     gc.DrawText(label, toggleMarkSide(window) + window.FromDIP(kGapDip), (clientHeight - th) / 2.0);
+}
+
+void paintToggle(wxWindow& window, wxDC* target, const wxString& label, const ToggleMarkPainter& drawMark)
+{
+    const appearance::Theme* theme = appearance::currentTheme();
+    PaintScope paint(&window, target, theme ? theme->surface() : window.GetBackgroundColour());
+    wxGraphicsContext* gc = paint.Graphics();
+    if (!theme || !gc)
+        return;
+
+    const double height = paint.Size().y;
+    ToggleMark mark;
+    mark.side = toggleMarkSide(window);
+    mark.top = toggleMarkTop(window, height);
+    mark.line = window.FromDIP(1);
+    mark.accent = scaledAccent(*theme);
+    drawMark(*gc, *theme, mark);
+
+    drawToggleLabel(*gc, window, *theme, label, height);
 }
 
 } // namespace ui

@@ -1,0 +1,319 @@
+#include "core/host_exchange.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <wx/intl.h>
+#include <wx/string.h>
+
+#include "core/database_manager.h"
+#include "core/logger.h"
+
+namespace {
+
+constexpr const char* kApplicationName = "Tallowbrook";
+constexpr std::int64_t kFormatVersion = 1;
+
+std::string translated(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+// "2025-03-01T13:05:09Z": the current time in UTC to the second.
+std::string utcTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (!gmtime_r(&now, &parts))
+        return "1970-01-01T00:00:00Z";
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return std::string(text, length);
+}
+
+enum class WriteFailure { None, Open, Write };
+
+bool writeAll(int fd, const std::string& text)
+{
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Opens a new, not yet existing file beside `path`; -1 when none can be made.
+int openTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    temporaryPath.clear();
+    return -1;
+}
+
+// Puts `text` at `path` whole or not at all: a temporary file beside it is
+// written, synced to disk and renamed over it. A failure removes the
+// temporary file and leaves `path` as it was.
+WriteFailure replaceFile(const std::string& path, const std::string& text)
+{
+    std::string temporaryPath;
+    const int fd = openTemporaryBeside(path, temporaryPath);
+    if (fd < 0)
+        return WriteFailure::Open;
+
+    bool ok = writeAll(fd, text);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temporaryPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporaryPath.c_str());
+        return WriteFailure::Write;
+    }
+    return WriteFailure::None;
+}
+
+// True for a "formatVersion" this build can read: absent, or a whole number
+// not above ours. Anything else (a fraction, a text, a number outside the
+// integer range) counts as written by a newer version.
+bool formatVersionSupported(const nlohmann::json& document)
+{
+    const auto it = document.find("formatVersion");
+    if (it == document.end())
+        return true;
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kFormatVersion);
+    if (it->is_number_integer()) {
+        const std::int64_t version = it->get<std::int64_t>();
+        return version >= std::numeric_limits<int>::min() && version <= kFormatVersion;
+    }
+    return false;
+}
+
+bool writtenByUs(const nlohmann::json& document)
+{
+    if (!document.is_object())
+        return false;
+    const auto it = document.find("application");
+    return it != document.end() && it->is_string() && it->get_ref<const std::string&>() == kApplicationName;
+}
+
+// The array stored under `key`, or an empty one when the key is missing;
+// another JSON type raises the library's type error.
+std::vector<nlohmann::json> listMember(const nlohmann::json& document, const char* key)
+{
+    const auto it = document.find(key);
+    if (it == document.end())
+        return {};
+    return it->get<std::vector<nlohmann::json>>();
+}
+
+}  // namespace
+
+bool exportHostsAndServices(const std::string& path, DatabaseManager& database, std::string& error)
+{
+    const std::vector<Service> services = database.loadServices();
+    const std::vector<Target> targets = database.loadTargets();
+
+    std::string text;
+    try {
+        nlohmann::json document = nlohmann::json::object();
+        document["application"] = kApplicationName;
+        document["formatVersion"] = kFormatVersion;
+        document["exportedAt"] = utcTimestamp();
+        nlohmann::json serviceList = nlohmann::json::array();
+        for (const Service& service : services)
+            serviceList.push_back(service.toJson());
+        document["services"] = std::move(serviceList);
+        nlohmann::json targetList = nlohmann::json::array();
+        for (const Target& target : targets)
+            targetList.push_back(target.toJson());
+        document["targets"] = std::move(targetList);
+
+        // Strict checking: stored text that is not valid UTF-8 throws here,
+        // before anything touches the file.
+        text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+        text += '\n';
+    } catch (const std::exception& e) {
+        gLogger.log(LogLevels::Error, "export to %s failed: %s", path.c_str(), e.what());
+        error = translated(_("the file could not be written"));
+        return false;
+    }
+
+    switch (replaceFile(path, text)) {
+    case WriteFailure::Open:
+        error = translated(_("the file could not be opened for writing"));
+        return false;
+    case WriteFailure::Write:
+        error = translated(_("the file could not be written"));
+        return false;
+    case WriteFailure::None:
+        break;
+    }
+
+    gLogger.log(LogLevels::Info, "exported %zu services and %zu hosts to %s", services.size(), targets.size(),
+                path.c_str());
+    return true;
+}
+
+bool importHostsAndServices(const std::string& path, DatabaseManager& database, std::string& error)
+{
+    std::ifstream stream(path, std::ios::in | std::ios::binary);
+    if (!stream.is_open()) {
+        error = translated(_("the file could not be opened"));
+        return false;
+    }
+
+    nlohmann::json document;
+    try {
+        // One value; whatever follows it is not read.
+        stream >> document;
+    } catch (const nlohmann::json::exception& e) {
+        error = translated(_("the file is not valid JSON: ")) + e.what();
+        return false;
+    }
+
+    if (!writtenByUs(document)) {
+        error = translated(_("the file was not written by Tallowbrook"));
+        return false;
+    }
+    if (!formatVersionSupported(document)) {
+        error = translated(_("the file was written by a newer version of Tallowbrook"));
+        return false;
+    }
+
+    std::vector<Service> services;
+    std::vector<Target> targets;
+    try {
+        for (const nlohmann::json& element : listMember(document, "services")) {
+            Service service;
+            service.fromJson(element);
+            services.push_back(std::move(service));
+        }
+        for (const nlohmann::json& element : listMember(document, "targets")) {
+            Target target;
+            target.fromJson(element);
+            targets.push_back(std::move(target));
+        }
+    } catch (const std::exception& e) {
+        error = translated(_("the file is damaged: ")) + e.what();
+        return false;
+    }
+
+    if (services.empty() && targets.empty()) {
+        error = "the file holds no hosts and no services";
+        return false;
+    }
+
+    // One transaction: a failure anywhere leaves the previous hosts and
+    // services in place.
+    if (!database.replaceTargetsAndServices(services, targets)) {
+        error = "the existing hosts could not be cleared: " + database.lastError();
+        return false;
+    }
+
+    gLogger.log(LogLevels::Info, "imported %zu services and %zu hosts from %s", services.size(), targets.size(),
+                path.c_str());
+    return true;
+}
+
+void saveConfigurationFile(const std::string& path, const std::vector<Service>& services,
+                           const std::vector<Target>& targets)
+{
+    std::string text;
+    try {
+        nlohmann::json document = nlohmann::json::object();
+        document["version"] = 1;
+        nlohmann::json serviceList = nlohmann::json::array();
+        for (const Service& service : services)
+            serviceList.push_back(service.toJson());
+        document["services"] = std::move(serviceList);
+        nlohmann::json targetList = nlohmann::json::array();
+        for (const Target& target : targets)
+            targetList.push_back(target.toJson());
+        document["targets"] = std::move(targetList);
+        text = document.dump(2);
+    } catch (const nlohmann::json::exception&) {
+        // Built before the file is opened, so a failure here keeps the old file.
+        throw std::runtime_error("Write error while saving: " + path);
+    }
+
+    std::ofstream stream(path, std::ios::out | std::ios::trunc);
+    if (!stream.is_open())
+        throw std::runtime_error("Cannot open file for writing: " + path);
+    stream << text;
+    stream.flush();
+    if (!stream.good())
+        throw std::runtime_error("Write error while saving: " + path);
+}
+
+ConfigurationData loadConfigurationFile(const std::string& path)
+{
+    std::ifstream stream(path);
+    if (!stream.is_open())
+        throw std::runtime_error("Cannot open file: " + path);
+
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(stream, nullptr, true, false);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("JSON parse error: ") + e.what());
+    }
+
+    bool versionOne = false;
+    if (document.is_object()) {
+        const auto version = document.find("version");
+        if (version != document.end()) {
+            if (version->is_number_unsigned())
+                versionOne = version->get<std::uint64_t>() == 1;
+            else if (version->is_number_integer())
+                versionOne = version->get<std::int64_t>() == 1;
+        }
+    }
+    if (!versionOne)
+        throw std::runtime_error("Unsupported or missing version field in configuration file.");
+
+    ConfigurationData data;
+    const auto services = document.find("services");
+    if (services != document.end() && services->is_array()) {
+        for (const nlohmann::json& element : *services) {
+            Service service;
+            service.fromJson(element);
+            data.services.push_back(std::move(service));
+        }
+    }
+    const auto targets = document.find("targets");
+    if (targets != document.end() && targets->is_array()) {
+        for (const nlohmann::json& element : *targets) {
+            Target target;
+            target.fromJson(element);
+            data.targets.push_back(std::move(target));
+        }
+    }
+    return data;
+}
