@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kServerThreads = 16;
 constexpr int kTimeoutMs = 5000;
+// The request of the HTTP and HTTPS floor loops, as the probe sends it.
+const std::string kFloorRequest = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
 
 enum class Kind { Tcp, Http, Https };
@@ -151,12 +153,11 @@ bool floorTcp()
 
 bool floorHttp()
 {
-    static const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     char buffer[4096];
     const int fd = floorConnect(fixture->http->address());
     if (fd < 0)
         return false;
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ::send(fd, kFloorRequest.data(), kFloorRequest.size(), MSG_NOSIGNAL);
     std::string reply;
     for (;;) {
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
@@ -178,7 +179,6 @@ bool floorHttp()
 
 bool floorHttps()
 {
-    static const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     char buffer[4096];
     const int fd = floorConnect(fixture->https->address());
     if (fd < 0)
@@ -191,7 +191,7 @@ bool floorHttps()
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1");
     bool ok = false;
     if (SSL_connect(ssl) == 1) {
-        SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+        SSL_write(ssl, kFloorRequest.data(), static_cast<int>(kFloorRequest.size()));
         std::string reply;
         int got;
         while ((got = SSL_read(ssl, buffer, sizeof buffer)) > 0)

@@ -97,13 +97,10 @@ void configure(ScanScheduler& scheduler, std::atomic<std::int64_t>& now, std::ve
     scheduler.setAutomaticTicks(false);
 }
 
-void BM_JobsThroughQueue(benchmark::State& state)
+// Each iteration makes every target due, ticks once and waits for the pass to
+// finish; the results are taken outside the measurement.
+void runPasses(benchmark::State& state, ScanScheduler& scheduler, PassWaiter& frame, std::atomic<std::int64_t>& now)
 {
-    const int hosts = static_cast<int>(state.range(0));
-    PassWaiter frame;
-    std::atomic<std::int64_t> now{1'000'000};
-    ScanScheduler scheduler(nullptr, nullptr, &frame);
-    configure(scheduler, now, makeTargets(hosts, 1));
     scheduler.start();
     long passes = 0;
     for (auto _ : state) {
@@ -115,6 +112,16 @@ void BM_JobsThroughQueue(benchmark::State& state)
         state.ResumeTiming();
     }
     scheduler.stop();
+}
+
+void BM_JobsThroughQueue(benchmark::State& state)
+{
+    const int hosts = static_cast<int>(state.range(0));
+    PassWaiter frame;
+    std::atomic<std::int64_t> now{1'000'000};
+    ScanScheduler scheduler(nullptr, nullptr, &frame);
+    configure(scheduler, now, makeTargets(hosts, 1));
+    runPasses(state, scheduler, frame, now);
     state.SetItemsProcessed(state.iterations() * hosts);
     state.counters["workers"] = ScanScheduler::workerCount();
 }
@@ -152,17 +159,7 @@ void BM_ResultsIntoDatabaseFile(benchmark::State& state)
     ScanScheduler scheduler(nullptr, db, &frame);
     const int hosts = 200;
     configure(scheduler, now, makeTargets(hosts, 3));
-    scheduler.start();
-    long passes = 0;
-    for (auto _ : state) {
-        now += 600;
-        scheduler.tick();
-        frame.waitForPasses(++passes);
-        state.PauseTiming();
-        scheduler.takeResults();
-        state.ResumeTiming();
-    }
-    scheduler.stop();
+    runPasses(state, scheduler, frame, now);
     db->close();
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
     state.SetItemsProcessed(state.iterations() * hosts * 3);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/database_sql.h"
@@ -94,6 +96,39 @@ ScanStatus statusFrom(std::int64_t value)
 std::int64_t int64OrDefault(const SqlStatement& statement, int column, std::int64_t fallback)
 {
     return statement.isNull(column) ? fallback : statement.int64At(column);
+}
+
+// A service from a row of (name, protocol, port, expected status); none when
+// the protocol text is unknown.
+std::optional<Service> serviceFromRow(const SqlStatement& row, bool isDefault)
+{
+    Protocol protocol = Protocol::ICMP;
+    if (!parseProtocol(row.textAt(1), protocol))
+        return std::nullopt;
+    Service service(row.textAt(0), protocol, portFrom(row.int64At(2)), isDefault);
+    service.httpExpectedStatus = saturate32(row.int64At(3));
+    return service;
+}
+
+// A result from a row of (host, service, protocol, port, status, latency,
+// time[, details]); false, logged, when the protocol text is unknown.
+bool scanResultFromRow(const SqlStatement& row, bool withDetails, ScanResult& result)
+{
+    result.hostname = row.textAt(0);
+    result.svcName = row.textAt(1);
+    const std::string protocolText = row.textAt(2);
+    if (!parseProtocol(protocolText, result.protocol)) {
+        gLogger.log(LogLevels::Error, "Skipping scan result of '%s' / '%s': unknown protocol '%s'",
+                    result.hostname.c_str(), result.svcName.c_str(), protocolText.c_str());
+        return false;
+    }
+    result.port = portFrom(row.int64At(3));
+    result.status = statusFrom(row.int64At(4));
+    result.latencyMs = row.int64At(5);
+    result.scannedAt = row.int64At(6);
+    if (withDetails)
+        result.details = row.textAt(7);
+    return true;
 }
 
 }  // namespace
@@ -195,6 +230,17 @@ void DatabaseManager::recordError()
 {
     if (db)
         errorMessage = sqlite3_errmsg(db);
+}
+
+bool DatabaseManager::runInTransaction(const std::function<bool()>& work)
+{
+    if (!exec(dbsql::kBegin))
+        return false;
+    if (!work() || !exec(dbsql::kCommit)) {
+        rollback();
+        return false;
+    }
+    return true;
 }
 
 void DatabaseManager::rollback()
@@ -493,17 +539,7 @@ bool DatabaseManager::saveTarget(const Target& target)
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!db)
         return false;
-    if (!exec(dbsql::kBegin))
-        return false;
-    if (!writeTarget(target)) {
-        rollback();
-        return false;
-    }
-    if (!exec(dbsql::kCommit)) {
-        rollback();
-        return false;
-    }
-    return true;
+    return runInTransaction([this, &target] { return writeTarget(target); });
 }
 
 bool DatabaseManager::updateTarget(const std::string& oldHostname, const Target& target)
@@ -563,17 +599,11 @@ std::vector<Target> DatabaseManager::loadTargets()
         } else {
             services.bindText(1, target.hostname);
             while (services.step() == SQLITE_ROW) {
-                const std::string name = services.textAt(0);
-                const std::string protocolText = services.textAt(1);
-                Protocol protocol = Protocol::ICMP;
-                if (!parseProtocol(protocolText, protocol)) {
+                if (std::optional<Service> service = serviceFromRow(services, false))
+                    target.addService(*service);
+                else
                     gLogger.log(LogLevels::Error, "Skipping service '%s' of target '%s': unknown protocol '%s'",
-                                name.c_str(), target.hostname.c_str(), protocolText.c_str());
-                    continue;
-                }
-                Service service(name, protocol, portFrom(services.int64At(2)), false);
-                service.httpExpectedStatus = saturate32(services.int64At(3));
-                target.addService(service);
+                                services.textAt(0).c_str(), target.hostname.c_str(), services.textAt(1).c_str());
             }
         }
         services.release();
@@ -596,13 +626,7 @@ bool DatabaseManager::clearTargets()
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!db)
         return false;
-    if (!exec(dbsql::kBegin))
-        return false;
-    if (!exec(dbsql::kClearTargets) || !exec(dbsql::kCommit)) {
-        rollback();
-        return false;
-    }
-    return true;
+    return runInTransaction([this] { return exec(dbsql::kClearTargets); });
 }
 
 // ---------------------------------------------------------------------------
@@ -728,17 +752,11 @@ std::vector<Service> DatabaseManager::loadServices()
     if (!statement)
         return services;
     while (statement.step() == SQLITE_ROW) {
-        const std::string name = statement.textAt(0);
-        const std::string protocolText = statement.textAt(1);
-        Protocol protocol = Protocol::ICMP;
-        if (!parseProtocol(protocolText, protocol)) {
-            gLogger.log(LogLevels::Error, "Skipping catalogue service '%s': unknown protocol '%s'", name.c_str(),
-                        protocolText.c_str());
-            continue;
-        }
-        Service service(name, protocol, portFrom(statement.int64At(2)), statement.int64At(4) != 0);
-        service.httpExpectedStatus = saturate32(statement.int64At(3));
-        services.push_back(std::move(service));
+        if (std::optional<Service> service = serviceFromRow(statement, statement.int64At(4) != 0))
+            services.push_back(std::move(*service));
+        else
+            gLogger.log(LogLevels::Error, "Skipping catalogue service '%s': unknown protocol '%s'",
+                        statement.textAt(0).c_str(), statement.textAt(1).c_str());
     }
     return services;
 }
@@ -883,19 +901,8 @@ std::vector<ScanResult> DatabaseManager::loadRecentScanResults(const std::string
         results.reserve(static_cast<std::size_t>(std::min(limit, 1000)));
     while (statement.step() == SQLITE_ROW) {
         ScanResult result;
-        result.hostname = statement.textAt(0);
-        result.svcName = statement.textAt(1);
-        const std::string protocolText = statement.textAt(2);
-        if (!parseProtocol(protocolText, result.protocol)) {
-            gLogger.log(LogLevels::Error, "Skipping scan result of '%s' / '%s': unknown protocol '%s'",
-                        result.hostname.c_str(), result.svcName.c_str(), protocolText.c_str());
-            continue;
-        }
-        result.port = portFrom(statement.int64At(3));
-        result.status = statusFrom(statement.int64At(4));
-        result.latencyMs = statement.int64At(5);
-        result.scannedAt = statement.int64At(6);
-        results.push_back(std::move(result));
+        if (scanResultFromRow(statement, false, result))
+            results.push_back(std::move(result));
     }
     return results;
 }
@@ -984,20 +991,8 @@ std::vector<ScanResult> DatabaseManager::loadLatestScanResults()
     }
     while (statement.step() == SQLITE_ROW) {
         ScanResult result;
-        result.hostname = statement.textAt(0);
-        result.svcName = statement.textAt(1);
-        const std::string protocolText = statement.textAt(2);
-        if (!parseProtocol(protocolText, result.protocol)) {
-            gLogger.log(LogLevels::Error, "Skipping scan result of '%s' / '%s': unknown protocol '%s'",
-                        result.hostname.c_str(), result.svcName.c_str(), protocolText.c_str());
-            continue;
-        }
-        result.port = portFrom(statement.int64At(3));
-        result.status = statusFrom(statement.int64At(4));
-        result.latencyMs = statement.int64At(5);
-        result.scannedAt = statement.int64At(6);
-        result.details = statement.textAt(7);
-        results.push_back(std::move(result));
+        if (scanResultFromRow(statement, true, result))
+            results.push_back(std::move(result));
     }
     return results;
 }

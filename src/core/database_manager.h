@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -110,4 +111,7 @@ private:
     // Keeps SQLite's current message as the failing step's message.
     void recordError();
     void rollback();
+    // BEGIN IMMEDIATE, then `work`, then COMMIT; rolls back when `work` or
+    // the commit fails.
+    bool runInTransaction(const std::function<bool()>& work);
 };

@@ -133,6 +133,30 @@ std::vector<nlohmann::json> listMember(const nlohmann::json& document, const cha
     return it->get<std::vector<nlohmann::json>>();
 }
 
+// Puts the "services" and "targets" lists into `document`.
+void putLists(nlohmann::json& document, const std::vector<Service>& services, const std::vector<Target>& targets)
+{
+    nlohmann::json serviceList = nlohmann::json::array();
+    for (const Service& service : services)
+        serviceList.push_back(service.toJson());
+    document["services"] = std::move(serviceList);
+    nlohmann::json targetList = nlohmann::json::array();
+    for (const Target& target : targets)
+        targetList.push_back(target.toJson());
+    document["targets"] = std::move(targetList);
+}
+
+// Appends one Service or Target read from each element of `elements`.
+template <typename Item, typename Elements>
+void appendFromJson(const Elements& elements, std::vector<Item>& items)
+{
+    for (const nlohmann::json& element : elements) {
+        Item item;
+        item.fromJson(element);
+        items.push_back(std::move(item));
+    }
+}
+
 }  // namespace
 
 bool exportHostsAndServices(const std::string& path, DatabaseManager& database, std::string& error)
@@ -146,14 +170,7 @@ bool exportHostsAndServices(const std::string& path, DatabaseManager& database, 
         document["application"] = kApplicationName;
         document["formatVersion"] = kFormatVersion;
         document["exportedAt"] = utcTimestamp();
-        nlohmann::json serviceList = nlohmann::json::array();
-        for (const Service& service : services)
-            serviceList.push_back(service.toJson());
-        document["services"] = std::move(serviceList);
-        nlohmann::json targetList = nlohmann::json::array();
-        for (const Target& target : targets)
-            targetList.push_back(target.toJson());
-        document["targets"] = std::move(targetList);
+        putLists(document, services, targets);
 
         // Strict checking: stored text that is not valid UTF-8 throws here,
         // before anything touches the file.
@@ -210,16 +227,8 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
     std::vector<Service> services;
     std::vector<Target> targets;
     try {
-        for (const nlohmann::json& element : listMember(document, "services")) {
-            Service service;
-            service.fromJson(element);
-            services.push_back(std::move(service));
-        }
-        for (const nlohmann::json& element : listMember(document, "targets")) {
-            Target target;
-            target.fromJson(element);
-            targets.push_back(std::move(target));
-        }
+        appendFromJson(listMember(document, "services"), services);
+        appendFromJson(listMember(document, "targets"), targets);
     } catch (const std::exception& e) {
         error = translated(_("the file is damaged: ")) + e.what();
         return false;
@@ -249,14 +258,7 @@ void saveConfigurationFile(const std::string& path, const std::vector<Service>& 
     try {
         nlohmann::json document = nlohmann::json::object();
         document["version"] = 1;
-        nlohmann::json serviceList = nlohmann::json::array();
-        for (const Service& service : services)
-            serviceList.push_back(service.toJson());
-        document["services"] = std::move(serviceList);
-        nlohmann::json targetList = nlohmann::json::array();
-        for (const Target& target : targets)
-            targetList.push_back(target.toJson());
-        document["targets"] = std::move(targetList);
+        putLists(document, services, targets);
         text = document.dump(2);
     } catch (const nlohmann::json::exception&) {
         // Built before the file is opened, so a failure here keeps the old file.
@@ -300,20 +302,10 @@ ConfigurationData loadConfigurationFile(const std::string& path)
 
     ConfigurationData data;
     const auto services = document.find("services");
-    if (services != document.end() && services->is_array()) {
-        for (const nlohmann::json& element : *services) {
-            Service service;
-            service.fromJson(element);
-            data.services.push_back(std::move(service));
-        }
-    }
+    if (services != document.end() && services->is_array())
+        appendFromJson(*services, data.services);
     const auto targets = document.find("targets");
-    if (targets != document.end() && targets->is_array()) {
-        for (const nlohmann::json& element : *targets) {
-            Target target;
-            target.fromJson(element);
-            data.targets.push_back(std::move(target));
-        }
-    }
+    if (targets != document.end() && targets->is_array())
+        appendFromJson(*targets, data.targets);
     return data;
 }

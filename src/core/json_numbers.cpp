@@ -57,9 +57,14 @@ std::int32_t toInt32(const nlohmann::json& value, const std::string& keyText, co
             _("Invalid value %s for '%s' of '%s': a whole number from -2147483648 to "
                              "2147483647 is required."),
             wxString::FromUTF8(describe(value)), wxString::FromUTF8(keyText), wxString::FromUTF8(owner));
-        throw std::runtime_error(message.utf8_string());
+        throwReadError(message);
     }
     return static_cast<std::int32_t>(*v);
+}
+
+void throwReadError(const wxString& message)
+{
+    throw std::runtime_error(message.utf8_string());
 }
 
 std::int32_t readInt32(const nlohmann::json& object, const char* key, std::int32_t fallback,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <wx/string.h>
 
 // Strict reading of whole numbers from JSON: nothing is wrapped, cut or
 // rounded. A number or boolean that is not a whole number in range gives
@@ -24,5 +25,9 @@ std::int32_t readInt32(const nlohmann::json& object, const char* key, std::int32
 
 // Reads an already located value as a signed 32-bit number, as above.
 std::int32_t toInt32(const nlohmann::json& value, const std::string& keyText, const std::string& owner);
+
+// Throws std::runtime_error with the (translated) message as UTF-8: the
+// error of every JSON value that cannot be read.
+[[noreturn]] void throwReadError(const wxString& message);
 
 }  // namespace json_numbers

@@ -1,17 +1,12 @@
 #include "core/service.h"
 
-#include <stdexcept>
-
 #include <wx/intl.h>
 
 #include "core/json_numbers.h"
 
 namespace {
 
-[[noreturn]] void throwMessage(const wxString& message)
-{
-    throw std::runtime_error(message.utf8_string());
-}
+using json_numbers::throwReadError;
 
 // The invalid-port message names the value as it stands in the file, which
 // need not be an unsigned number (-1, 80.7, true), so the catalogue's %u is
@@ -20,7 +15,20 @@ namespace {
 {
     wxString format = _("Service '%s' has invalid port %u.");
     format.Replace("%u", "%s", false);
-    throwMessage(wxString::Format(format, wxString::FromUTF8(name), wxString::FromUTF8(portText)));
+    throwReadError(wxString::Format(format, wxString::FromUTF8(name), wxString::FromUTF8(portText)));
+}
+
+[[noreturn]] void throwIcmpPortNotZero(const std::string& name)
+{
+    throwReadError(wxString::Format(_("ICMP service '%s' must have port 0."), wxString::FromUTF8(name)));
+}
+
+Service makeProbeService(const std::string& name, Protocol protocol, std::uint16_t port,
+                         std::int32_t expectedStatus)
+{
+    Service service(name, protocol, port, false);
+    service.httpExpectedStatus = expectedStatus;
+    return service;
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ void Service::fromJson(const nlohmann::json& json)
 {
     name = json.at("name").get<std::string>();
     if (name.empty())
-        throwMessage(_("Service has an empty name."));
+        throwReadError(_("Service has an empty name."));
 
     protocol = protocolFromString(json.at("protocol").get<std::string>());
 
@@ -79,7 +87,7 @@ void Service::fromJson(const nlohmann::json& json)
     const auto portNumber = json_numbers::wholeNumberIn(portValue, 0, 65535);
     if (!portNumber) {
         if (protocol == Protocol::ICMP)
-            throwMessage(wxString::Format(_("ICMP service '%s' must have port 0."), wxString::FromUTF8(name)));
+            throwIcmpPortNotZero(name);
         throwInvalidPort(name, json_numbers::describe(portValue));
     }
     port = static_cast<std::uint16_t>(*portNumber);
@@ -87,7 +95,7 @@ void Service::fromJson(const nlohmann::json& json)
     if (protocol != Protocol::ICMP && !isValidPort(port))
         throwInvalidPort(name, std::to_string(port));
     if (protocol == Protocol::ICMP && port != 0)
-        throwMessage(wxString::Format(_("ICMP service '%s' must have port 0."), wxString::FromUTF8(name)));
+        throwIcmpPortNotZero(name);
 
     const auto flag = json.find("isDefault");
     isDefault = flag == json.end() ? false : flag->get<bool>();
@@ -97,16 +105,12 @@ void Service::fromJson(const nlohmann::json& json)
 
 Service makeHttpService(const std::string& name, std::uint16_t port, std::int32_t expectedStatus)
 {
-    Service service(name, Protocol::HTTP, port, false);
-    service.httpExpectedStatus = expectedStatus;
-    return service;
+    return makeProbeService(name, Protocol::HTTP, port, expectedStatus);
 }
 
 Service makeHttpsService(const std::string& name, std::uint16_t port, std::int32_t expectedStatus)
 {
-    Service service(name, Protocol::HTTPS, port, false);
-    service.httpExpectedStatus = expectedStatus;
-    return service;
+    return makeProbeService(name, Protocol::HTTPS, port, expectedStatus);
 }
 
 wxString serviceLabel(const Service& service)

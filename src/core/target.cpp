@@ -1,7 +1,5 @@
 #include "core/target.h"
 
-#include <stdexcept>
-
 #include <wx/intl.h>
 #include <wx/string.h>
 
@@ -9,10 +7,7 @@
 
 namespace {
 
-[[noreturn]] void throwMessage(const wxString& message)
-{
-    throw std::runtime_error(message.utf8_string());
-}
+using json_numbers::throwReadError;
 
 std::string optionalString(const nlohmann::json& json, const char* key)
 {
@@ -88,7 +83,7 @@ void Target::fromJson(const nlohmann::json& json)
 {
     hostname = json.at("hostname").get<std::string>();
     if (hostname.empty())
-        throwMessage(_("A target has an empty hostname."));
+        throwReadError(_("A target has an empty hostname."));
 
     ipAddress = optionalString(json, "ipAddress");
     description = optionalString(json, "description");
@@ -99,7 +94,7 @@ void Target::fromJson(const nlohmann::json& json)
 
     scanPeriod = json_numbers::readInt32(json, "scanPeriod", 0, hostname);
     if (scanPeriod < 0)
-        throwMessage(wxString::Format(_("Target '%s' has negative scanPeriod."), wxString::FromUTF8(hostname)));
+        throwReadError(wxString::Format(_("Target '%s' has negative scanPeriod."), wxString::FromUTF8(hostname)));
 
     alarmModeOverride = json_numbers::readInt32(json, "alarmModeOverride", -1, hostname);
 

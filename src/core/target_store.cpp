@@ -77,10 +77,8 @@ std::vector<Target> TargetStore::snapshotTargets() const
 bool TargetStore::addService(const Service& service)
 {
     std::scoped_lock lock(mutex);
-    for (const Service& entry : serviceList) {
-        if (entry == service)
-            return false;
-    }
+    if (indexOfService(service) >= 0)
+        return false;
     if (database && !database->addService(service))
         return false;
     serviceList.push_back(service);
@@ -111,16 +109,18 @@ bool TargetStore::updateService(int index, const Service& service)
     if (database && !database->updateService(oldName, service))
         return false;
 
-    entry.name = service.name;
-    entry.httpExpectedStatus = service.httpExpectedStatus;
+    // Name and expected status are all an update may change.
+    const auto adopt = [&service](Service& copy) {
+        copy.name = service.name;
+        copy.httpExpectedStatus = service.httpExpectedStatus;
+    };
+    adopt(entry);
 
     const bool renamed = oldName != service.name;
     for (Target& target : targetList) {
         for (Service& own : target.services) {
-            if (own == service) {
-                own.name = service.name;
-                own.httpExpectedStatus = service.httpExpectedStatus;
-            }
+            if (own == service)
+                adopt(own);
         }
         if (!renamed)
             continue;

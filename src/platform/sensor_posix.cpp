@@ -110,6 +110,30 @@ SocketHandle connectTcp(const sockaddr_in& address, std::int64_t deadline, bool 
     return socket;
 }
 
+// The start of every TCP-based probe: the host resolved, the clock read and
+// the connection made within the time-out. Without a socket `failure` holds
+// the probe's result.
+struct TcpStart {
+    SocketHandle socket;
+    std::int64_t startedAt = 0;
+    std::int64_t deadline = 0;
+    ProbeResult failure;
+};
+
+TcpStart startTcp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs, bool attemptFailureIsRefusal)
+{
+    TcpStart start;
+    sockaddr_in address{};
+    if (!resolveEndpoint(host, port, SOCK_STREAM, address)) {
+        start.failure = make(ScanStatus::Error);
+        return start;
+    }
+    start.startedAt = monotonicMillis();
+    start.deadline = deadlineAfter(start.startedAt, timeoutMs);
+    start.socket = connectTcp(address, start.deadline, attemptFailureIsRefusal, start.failure);
+    return start;
+}
+
 enum class Transfer { Done, TimedOut, Failed };
 
 // Sends all of `data` on the non-blocking socket before the deadline.
@@ -286,16 +310,10 @@ ProbeResult SensorPosix::probeIcmp(const std::string& host, std::int32_t timeout
 
 ProbeResult SensorPosix::probeTcp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs)
 {
-    sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_STREAM, address))
-        return make(ScanStatus::Error);
-    const std::int64_t t0 = monotonicMillis();
-    ProbeResult failure;
-    SocketHandle socket = connectTcp(address, deadlineAfter(t0, timeoutMs), true, failure);
-    if (!socket.valid())
-        return failure;
-    const std::int64_t t1 = monotonicMillis();
-    return make(ScanStatus::Available, t1 - t0);
+    const TcpStart start = startTcp(host, port, timeoutMs, true);
+    if (!start.socket.valid())
+        return start.failure;
+    return make(ScanStatus::Available, monotonicMillis() - start.startedAt);
 }
 
 ProbeResult SensorPosix::probeUdp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs)
@@ -336,15 +354,12 @@ ProbeResult SensorPosix::probeUdp(const std::string& host, std::uint16_t port, s
 ProbeResult SensorPosix::probeHttp(const std::string& host, std::uint16_t port, std::int32_t expectedStatus,
                                    std::int32_t timeoutMs)
 {
-    sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_STREAM, address))
-        return make(ScanStatus::Error);
-    const std::int64_t t0 = monotonicMillis();
-    const std::int64_t deadline = deadlineAfter(t0, timeoutMs);
-    ProbeResult failure;
-    SocketHandle socket = connectTcp(address, deadline, true, failure);
-    if (!socket.valid())
-        return failure;
+    TcpStart start = startTcp(host, port, timeoutMs, true);
+    if (!start.socket.valid())
+        return start.failure;
+    SocketHandle& socket = start.socket;
+    const std::int64_t t0 = start.startedAt;
+    const std::int64_t deadline = start.deadline;
 
     switch (sendAll(socket.get(), httpRequest(host), deadline)) {
     case Transfer::Done:
@@ -367,15 +382,12 @@ ProbeResult SensorPosix::probeHttp(const std::string& host, std::uint16_t port, 
 ProbeResult SensorPosix::probeHttps(const std::string& host, std::uint16_t port, std::int32_t expectedStatus,
                                     std::int32_t timeoutMs)
 {
-    sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_STREAM, address))
-        return make(ScanStatus::Error);
-    const std::int64_t t0 = monotonicMillis();
-    const std::int64_t deadline = deadlineAfter(t0, timeoutMs);
-    ProbeResult failure;
-    SocketHandle socket = connectTcp(address, deadline, false, failure);
-    if (!socket.valid())
-        return failure;
+    TcpStart start = startTcp(host, port, timeoutMs, false);
+    if (!start.socket.valid())
+        return start.failure;
+    const SocketHandle& socket = start.socket;
+    const std::int64_t t0 = start.startedAt;
+    const std::int64_t deadline = start.deadline;
     if (tlsContext == nullptr)
         return make(ScanStatus::Error);
 

@@ -5,11 +5,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 
 #include "platform/sensor_posix.h"
+#include "platform/socket_handle.h"
 
 std::unique_ptr<Sensor> createSensor()
 {
@@ -53,6 +53,37 @@ bool readDecimalInt(const std::string& text, std::int32_t& value)
     return true;
 }
 
+// The text of the first address that getaddrinfo gives for `host` in
+// `family`; false (output untouched) when resolution fails or the address is
+// neither IPv4 nor IPv6.
+bool resolveFirstAddress(const std::string& host, int family, std::string& out)
+{
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
+        if (list != nullptr)
+            ::freeaddrinfo(list);
+        return false;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    if (list->ai_family == AF_INET) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr)
+            text[0] = '\0';
+    } else if (list->ai_family == AF_INET6) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(list->ai_addr);
+        if (::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text) == nullptr)
+            text[0] = '\0';
+    }
+    ::freeaddrinfo(list);
+    if (text[0] == '\0')
+        return false;
+    out = text;
+    return true;
+}
+
 }  // namespace
 
 ProbeResult parseHttpStatusLine(const std::string& reply, std::int64_t latencyMs)
@@ -93,58 +124,17 @@ ProbeResult parseHttpStatusLine(const std::string& reply, std::int64_t latencyMs
 
 bool resolveIPv4(const std::string& host, std::string& out)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
-        if (list != nullptr)
-            ::freeaddrinfo(list);
-        return false;
-    }
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-    const bool ok = list->ai_family == AF_INET &&
-                    ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    ::freeaddrinfo(list);
-    if (!ok)
-        return false;
-    out = text;
-    return true;
+    return resolveFirstAddress(host, AF_INET, out);
 }
 
 bool resolveAddress(const std::string& host, std::string& out)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
-        if (list != nullptr)
-            ::freeaddrinfo(list);
-        return false;
-    }
-    char text[INET6_ADDRSTRLEN] = {};
-    if (list->ai_family == AF_INET) {
-        const auto* address = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr)
-            text[0] = '\0';
-    } else if (list->ai_family == AF_INET6) {
-        const auto* address = reinterpret_cast<const sockaddr_in6*>(list->ai_addr);
-        if (::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text) == nullptr)
-            text[0] = '\0';
-    }
-    ::freeaddrinfo(list);
-    if (text[0] == '\0')
-        return false;
-    out = text;
-    return true;
+    return resolveFirstAddress(host, AF_UNSPEC, out);
 }
 
 std::int64_t steadyMillis()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return monotonicMillis();
 }
 
 std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/app_config.h"
+#include "support/core/scratch_folder.h"
 #include "support/core/toolkit_checks.h"
 
 namespace fs = std::filesystem;
@@ -18,14 +19,7 @@ namespace {
 
 class AppConfigTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tb_config_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "tallowbrook.conf";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { file = dir / "tallowbrook.conf"; }
 
     wxString path() const { return wxString::FromUTF8(file.string()); }
 
@@ -47,7 +41,8 @@ protected:
         return config;
     }
 
-    fs::path dir;
+    testsupport::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     fs::path file;
 };
 

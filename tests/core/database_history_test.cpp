@@ -11,6 +11,7 @@
 
 #include "core/database_sql.h"
 #include "support/core/database_test_support.h"
+#include "support/core/scan_record_checks.h"
 
 using testsupport::LogCapture;
 using testsupport::RawDatabase;
@@ -21,30 +22,13 @@ namespace {
 ScanResult probe(ScanStatus status, std::int64_t latency, std::int64_t at, const std::string& svc = "SSH",
                  const std::string& host = "h")
 {
-    ScanResult r;
-    r.hostname = host;
-    r.svcName = svc;
-    r.protocol = Protocol::TCP;
-    r.port = 22;
-    r.status = status;
-    r.latencyMs = latency;
-    r.scannedAt = at;
-    r.details = "details " + std::to_string(at);
-    return r;
+    return testsupport::scanResult(host, svc, Protocol::TCP, 22, status, latency, at, "details " + std::to_string(at));
 }
 
 constexpr std::int64_t kDay = 86400;
 
-class DatabaseHistoryTest : public ::testing::Test {
+class DatabaseHistoryTest : public testsupport::OpenedDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        path = folder.file("h.db");
-        ASSERT_TRUE(db.open(path));
-        ASSERT_TRUE(db.initialize());
-        LogCapture::instance().clear();
-    }
-
     std::vector<std::string> dailyRows()
     {
         RawDatabase raw(path);
@@ -52,10 +36,6 @@ protected:
                         "lat_count, last_available_at, last_scanned_at FROM scan_daily "
                         "WHERE hostname = 'h' AND svc_name = 'SSH' ORDER BY day;");
     }
-
-    ScratchFolder folder;
-    std::string path;
-    DatabaseManager db;
 };
 
 TEST_F(DatabaseHistoryTest, AServiceNeverProbedHasNoData)
@@ -64,15 +44,7 @@ TEST_F(DatabaseHistoryTest, AServiceNeverProbedHasNoData)
         SCOPED_TRACE(since);
         const ServiceStats s = db.loadServiceStats("h", "SSH", since);
         EXPECT_EQ(s.svcName, "SSH");
-        EXPECT_FALSE(s.hasData);
-        EXPECT_EQ(s.total, 0);
-        EXPECT_EQ(s.available + s.timeouts + s.refused + s.errors, 0);
-        EXPECT_EQ(s.latMinMs, -1);
-        EXPECT_EQ(s.latAvgMs, -1);
-        EXPECT_EQ(s.latMaxMs, -1);
-        EXPECT_EQ(s.lastAvailableAt, 0);
-        EXPECT_EQ(s.lastScannedAt, 0);
-        EXPECT_EQ(s.currentStatus, ScanStatus::Error);
+        testsupport::expectNoProbeData(s);
         EXPECT_EQ(db.loadHostUptime("h", since), -1.0);
     }
     EXPECT_TRUE(db.loadRecentScanResults("h", "SSH", 145).empty());

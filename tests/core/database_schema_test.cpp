@@ -19,16 +19,7 @@ namespace {
 ScanResult probe(const std::string& host, const std::string& svc, ScanStatus status, std::int64_t latency,
                  std::int64_t at, Protocol protocol = Protocol::TCP, std::uint16_t port = 22)
 {
-    ScanResult r;
-    r.hostname = host;
-    r.svcName = svc;
-    r.protocol = protocol;
-    r.port = port;
-    r.status = status;
-    r.latencyMs = latency;
-    r.scannedAt = at;
-    r.details = "d" + std::to_string(at);
-    return r;
+    return testsupport::scanResult(host, svc, protocol, port, status, latency, at, "d" + std::to_string(at));
 }
 
 // A varied history: several pairs, every status, latency -1 on an available

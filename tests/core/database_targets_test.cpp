@@ -29,15 +29,7 @@ Target makeTarget(const std::string& host, std::vector<Service> services, const 
 ScanResult probe(const std::string& host, const std::string& svc, Protocol protocol, std::uint16_t port,
                  std::int64_t at, ScanStatus status = ScanStatus::Available)
 {
-    ScanResult r;
-    r.hostname = host;
-    r.svcName = svc;
-    r.protocol = protocol;
-    r.port = port;
-    r.status = status;
-    r.latencyMs = status == ScanStatus::Available ? 10 : -1;
-    r.scannedAt = at;
-    return r;
+    return testsupport::scanResult(host, svc, protocol, port, status, status == ScanStatus::Available ? 10 : -1, at);
 }
 
 const Service kSsh("SSH", Protocol::TCP, 22, true);
@@ -45,37 +37,17 @@ const Service kFtp("FTP", Protocol::TCP, 21, true);
 const Service kPing("ICMP Ping", Protocol::ICMP, 0, true);
 const Service kHttpProbe = makeHttpService("HTTP Probe", 80, 200);
 
-class DatabaseTargetsTest : public ::testing::Test {
+class DatabaseTargetsTest : public testsupport::OpenedDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        path = folder.file("t.db");
-        ASSERT_TRUE(db.open(path));
-        ASSERT_TRUE(db.initialize());
-        LogCapture::instance().clear();
-    }
-
     // Everything the target and catalogue operations can write, as text.
     std::vector<std::string> snapshot()
     {
-        RawDatabase raw(path);
-        std::vector<std::string> all;
-        for (const char* sql :
-             {"SELECT * FROM targets ORDER BY hostname;", "SELECT * FROM target_services ORDER BY id;",
-              "SELECT * FROM target_http_overrides ORDER BY hostname, svc_name;",
-              "SELECT * FROM services ORDER BY id;", "SELECT * FROM scan_results ORDER BY id;",
-              "SELECT * FROM latest_scan_results ORDER BY hostname, svc_name;",
-              "SELECT * FROM scan_daily ORDER BY hostname, svc_name, day;"}) {
-            all.push_back(std::string("-- ") + sql);
-            for (auto& row : raw.rows(sql))
-                all.push_back(row);
-        }
-        return all;
+        return RawDatabase(path).dump(
+            {"SELECT * FROM targets ORDER BY hostname;", "SELECT * FROM target_services ORDER BY id;",
+             "SELECT * FROM target_http_overrides ORDER BY hostname, svc_name;", "SELECT * FROM services ORDER BY id;",
+             "SELECT * FROM scan_results ORDER BY id;", "SELECT * FROM latest_scan_results ORDER BY hostname, svc_name;",
+             "SELECT * FROM scan_daily ORDER BY hostname, svc_name, day;"});
     }
-
-    ScratchFolder folder;
-    std::string path;
-    DatabaseManager db;
 };
 
 TEST_F(DatabaseTargetsTest, SavingAgainReplacesTheServiceRowsInTheNewOrder)

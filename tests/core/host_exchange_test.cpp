@@ -95,14 +95,14 @@ const Service kSsh("SSH", Protocol::TCP, 22, true);
 const Service kWeb = makeHttpService("Überwachung Web", 8080, 204);
 const Service kDns("DNS", Protocol::UDP, 53, false);
 
-class HostExchangeTest : public ::testing::Test {
+class HostExchangeTest : public testsupport::OpenedDatabaseTest {
 protected:
     void SetUp() override
     {
-        dbPath = folder.file("t.db");
+        OpenedDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         exportPath = folder.file("export.json");
-        ASSERT_TRUE(db.open(dbPath));
-        ASSERT_TRUE(db.initialize());
         for (const Service& s : {kPing, kSsh, kWeb, kDns})
             ASSERT_TRUE(db.addService(s));
 
@@ -123,48 +123,31 @@ protected:
         nas.enabled = false;
         ASSERT_TRUE(db.saveTarget(nas));
 
-        ScanResult r;
-        r.hostname = "nas";
-        r.svcName = "SSH";
-        r.protocol = Protocol::TCP;
-        r.port = 22;
-        r.status = ScanStatus::Available;
-        r.latencyMs = 3;
-        r.scannedAt = 1700000000;
-        ASSERT_TRUE(db.saveScanResult(r));
+        ASSERT_TRUE(db.saveScanResult(
+            testsupport::scanResult("nas", "SSH", Protocol::TCP, 22, ScanStatus::Available, 3, 1700000000)));
         LogCapture::instance().clear();
     }
 
     // Every row the import may touch, and the history, as text.
     std::vector<std::string> snapshot()
     {
-        RawDatabase raw(dbPath);
-        std::vector<std::string> all;
-        for (const char* sql :
-             {"SELECT * FROM targets ORDER BY hostname;", "SELECT * FROM target_services ORDER BY id;",
-              "SELECT * FROM target_http_overrides ORDER BY hostname, svc_name;",
-              "SELECT * FROM services ORDER BY id;", "SELECT * FROM scan_results ORDER BY id;"}) {
-            all.push_back(std::string("-- ") + sql);
-            for (auto& row : raw.rows(sql))
-                all.push_back(row);
-        }
-        return all;
+        return RawDatabase(path).dump(
+            {"SELECT * FROM targets ORDER BY hostname;", "SELECT * FROM target_services ORDER BY id;",
+             "SELECT * FROM target_http_overrides ORDER BY hostname, svc_name;", "SELECT * FROM services ORDER BY id;",
+             "SELECT * FROM scan_results ORDER BY id;"});
     }
 
     std::string importText(const std::string& text)
     {
-        const std::string path = folder.file("in.json");
-        writeFile(path, text);
+        const std::string inputPath = folder.file("in.json");
+        writeFile(inputPath, text);
         std::string error;
-        if (importHostsAndServices(path, db, error))
+        if (importHostsAndServices(inputPath, db, error))
             return "ok";
         return error;
     }
 
-    ScratchFolder folder;
-    std::string dbPath;
     std::string exportPath;
-    DatabaseManager db;
 };
 
 TEST_F(HostExchangeTest, ExportThenImportRestoresCatalogueTargetsAndOverrides)
@@ -195,7 +178,7 @@ TEST_F(HostExchangeTest, ExportThenImportRestoresCatalogueTargetsAndOverrides)
     EXPECT_EQ(reloaded[1].effectiveExpectedStatus(kWeb), 301);
 
     // The history is neither exported nor touched.
-    RawDatabase raw(dbPath);
+    RawDatabase raw(path);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM scan_results;"), 1);
 }
 
@@ -377,7 +360,7 @@ TEST_F(HostExchangeTest, FailedExportKeepsThePreviousFile)
 
     // Text stored in the database that is not UTF-8 cannot be exported.
     {
-        RawDatabase raw(dbPath);
+        RawDatabase raw(path);
         raw.exec("UPDATE targets SET description = CAST(X'41C328' AS TEXT) WHERE hostname = 'nas';");
     }
     std::string error;
@@ -388,7 +371,7 @@ TEST_F(HostExchangeTest, FailedExportKeepsThePreviousFile)
 
     // The target is a folder: the temporary file is written, the rename fails.
     {
-        RawDatabase raw(dbPath);
+        RawDatabase raw(path);
         raw.exec("UPDATE targets SET description = '' WHERE hostname = 'nas';");
     }
     const std::string folderTarget = folder.file("a-folder");

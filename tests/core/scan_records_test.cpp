@@ -2,6 +2,7 @@
 
 #include "core/scan_result.h"
 #include "core/service_stats.h"
+#include "support/core/scan_record_checks.h"
 
 TEST(ScanRecords, Defaults)
 {
@@ -12,15 +13,7 @@ TEST(ScanRecords, Defaults)
     EXPECT_EQ(r.scannedAt, 0);
     EXPECT_EQ(r.port, 0);
 
-    const ServiceStats s;
-    EXPECT_EQ(s.total + s.available + s.timeouts + s.refused + s.errors, 0);
-    EXPECT_EQ(s.latMinMs, -1);
-    EXPECT_EQ(s.latAvgMs, -1);
-    EXPECT_EQ(s.latMaxMs, -1);
-    EXPECT_EQ(s.lastAvailableAt, 0);
-    EXPECT_EQ(s.lastScannedAt, 0);
-    EXPECT_EQ(s.currentStatus, ScanStatus::Error);
-    EXPECT_FALSE(s.hasData);
+    testsupport::expectNoProbeData(ServiceStats{});
 }
 
 TEST(ScanRecords, AvailableOnlyForAvailable)

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "core/protocol.h"
 #include "core/service.h"
+#include "support/core/json_read_errors.h"
 
 namespace {
 
 std::string errorOf(const nlohmann::json& json)
 {
-    Service service;
-    try {
-        service.fromJson(json);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "<no runtime_error>";
+    return testsupport::fromJsonError<Service>(json);
 }
 
 }  // namespace

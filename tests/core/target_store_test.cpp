@@ -8,6 +8,7 @@
 
 #include "core/database_manager.h"
 #include "core/target_store.h"
+#include "support/core/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -166,16 +167,8 @@ class AttachedStore : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tb_store_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         database = openDatabase();
         ASSERT_TRUE(database);
-    }
-    void TearDown() override
-    {
-        database.reset();
-        fs::remove_all(dir);
     }
 
     std::shared_ptr<DatabaseManager> openDatabase() const
@@ -203,7 +196,8 @@ protected:
         }
     }
 
-    fs::path dir;
+    testsupport::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     std::shared_ptr<DatabaseManager> database;
 };
 

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "core/languages.h"
 #include "core/target.h"
+#include "support/core/json_read_errors.h"
 
 namespace {
 
 std::string errorOf(const nlohmann::json& json)
 {
-    Target target;
-    try {
-        target.fromJson(json);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "<no runtime_error>";
+    return testsupport::fromJsonError<Target>(json);
 }
 
 const Service kSsh("SSH", Protocol::TCP, 22, false);

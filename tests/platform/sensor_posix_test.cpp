@@ -52,6 +52,34 @@ namespace {
 // for loaded machines and sanitizer builds.
 constexpr int kSlackMs = 1500;
 
+struct TimedProbe {
+    ProbeResult result;
+    std::int64_t elapsedMs = 0;
+};
+
+template <typename Probe>
+TimedProbe timed(Probe probe)
+{
+    const std::int64_t start = nowMs();
+    TimedProbe out{probe(), 0};
+    out.elapsedMs = nowMs() - start;
+    return out;
+}
+
+// A probe that ran to its deadline ended no more than 50 ms before it.
+void expectEndedAtTheTimeOut(std::int64_t elapsedMs, int timeoutMs)
+{
+    EXPECT_GE(elapsedMs, timeoutMs - 50);
+    EXPECT_LT(elapsedMs, timeoutMs + kSlackMs);
+}
+
+void expectTimedOut(const TimedProbe& probe, int timeoutMs)
+{
+    EXPECT_EQ(probe.result.status, ScanStatus::Timeout);
+    EXPECT_EQ(probe.result.latencyMs, -1);
+    expectEndedAtTheTimeOut(probe.elapsedMs, timeoutMs);
+}
+
 std::string statusLineReply(const std::string& statusLine)
 {
     return statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -174,13 +202,7 @@ TEST_F(SensorPosixTest, TcpOpenClosedAndUnanswered)
     EXPECT_EQ(refused.latencyMs, -1);
 
     UnansweredTcpServer silent;
-    const std::int64_t start = nowMs();
-    const ProbeResult timeout = sensor.probeTcp("127.0.0.1", silent.port(), 600);
-    const std::int64_t elapsed = nowMs() - start;
-    EXPECT_EQ(timeout.status, ScanStatus::Timeout);
-    EXPECT_EQ(timeout.latencyMs, -1);
-    EXPECT_GE(elapsed, 550);
-    EXPECT_LT(elapsed, 600 + kSlackMs);
+    expectTimedOut(timed([&] { return sensor.probeTcp("127.0.0.1", silent.port(), 600); }), 600);
 }
 
 TEST_F(SensorPosixTest, TcpByNameResolvesLocalhost)
@@ -213,13 +235,7 @@ TEST_F(SensorPosixTest, UdpReplyEmptyReplyClosedAndSilence)
     {
         UdpServer quiet("127.0.0.1", 0, false);
         ASSERT_TRUE(quiet.bound());
-        const std::int64_t start = nowMs();
-        const ProbeResult result = sensor.probeUdp("127.0.0.1", quiet.port(), 500);
-        const std::int64_t elapsed = nowMs() - start;
-        EXPECT_EQ(result.status, ScanStatus::Timeout);
-        EXPECT_EQ(result.latencyMs, -1);
-        EXPECT_GE(elapsed, 450);
-        EXPECT_LT(elapsed, 500 + kSlackMs);
+        expectTimedOut(timed([&] { return sensor.probeUdp("127.0.0.1", quiet.port(), 500); }), 500);
     }
 }
 
@@ -364,14 +380,9 @@ TEST_F(SensorPosixTest, HttpSlowServerWithinTheTimeOutIsJudged)
 TEST_F(SensorPosixTest, HttpSilentServerTimesOutWithinTheTimeOut)
 {
     TcpServer silent([](const Connection& c) { c.holdSilently(); });
-    const std::int64_t start = nowMs();
-    const ProbeResult result = sensor.probeHttp("127.0.0.1", silent.port(), 200, 600);
-    const std::int64_t elapsed = nowMs() - start;
-    EXPECT_EQ(result.status, ScanStatus::Timeout);
-    EXPECT_EQ(result.latencyMs, -1);
-    EXPECT_EQ(result.details, "");
-    EXPECT_GE(elapsed, 550);
-    EXPECT_LT(elapsed, 600 + kSlackMs);
+    const TimedProbe probe = timed([&] { return sensor.probeHttp("127.0.0.1", silent.port(), 200, 600); });
+    expectTimedOut(probe, 600);
+    EXPECT_EQ(probe.result.details, "");
 }
 
 // A server that never stops sending: fast, the kept bytes are capped and the
@@ -388,12 +399,10 @@ TEST_F(SensorPosixTest, HttpEndlessServersAreCutOff)
                 return;
         }
     });
-    std::int64_t start = nowMs();
-    ProbeResult result = sensor.probeHttp("127.0.0.1", flood.port(), 200, 4000);
-    std::int64_t elapsed = nowMs() - start;
-    EXPECT_EQ(result.status, ScanStatus::Available);
-    EXPECT_EQ(result.details, "HTTP:200");
-    EXPECT_LT(elapsed, 2000) << "the reply is capped, not read to the deadline";
+    const TimedProbe flooded = timed([&] { return sensor.probeHttp("127.0.0.1", flood.port(), 200, 4000); });
+    EXPECT_EQ(flooded.result.status, ScanStatus::Available);
+    EXPECT_EQ(flooded.result.details, "HTTP:200");
+    EXPECT_LT(flooded.elapsedMs, 2000) << "the reply is capped, not read to the deadline";
 
     TcpServer trickle([](const Connection& c) {
         c.readRequestHead();
@@ -403,13 +412,10 @@ TEST_F(SensorPosixTest, HttpEndlessServersAreCutOff)
                 return;
         }
     });
-    start = nowMs();
-    result = sensor.probeHttp("127.0.0.1", trickle.port(), 200, 700);
-    elapsed = nowMs() - start;
-    EXPECT_EQ(result.status, ScanStatus::Available);
-    EXPECT_EQ(result.details, "HTTP:200");
-    EXPECT_GE(elapsed, 650);
-    EXPECT_LT(elapsed, 700 + kSlackMs);
+    const TimedProbe trickled = timed([&] { return sensor.probeHttp("127.0.0.1", trickle.port(), 200, 700); });
+    EXPECT_EQ(trickled.result.status, ScanStatus::Available);
+    EXPECT_EQ(trickled.result.details, "HTTP:200");
+    expectEndedAtTheTimeOut(trickled.elapsedMs, 700);
 }
 
 // ---------------------------------------------------------------- HTTPS
@@ -557,20 +563,12 @@ TEST_F(HttpsTest, ConnectAndHandshakeAreBoundedByTheTimeOut)
     EXPECT_EQ(sensor.probeHttps("127.0.0.1", closedPort(), 200, 2000).status, ScanStatus::Refused);
 
     UnansweredTcpServer unanswered;
-    std::int64_t start = nowMs();
-    ProbeResult result = sensor.probeHttps("127.0.0.1", unanswered.port(), 200, 600);
-    std::int64_t elapsed = nowMs() - start;
-    EXPECT_EQ(result.status, ScanStatus::Timeout);
-    EXPECT_LT(elapsed, 600 + kSlackMs);
+    const TimedProbe connect = timed([&] { return sensor.probeHttps("127.0.0.1", unanswered.port(), 200, 600); });
+    EXPECT_EQ(connect.result.status, ScanStatus::Timeout);
+    EXPECT_LT(connect.elapsedMs, 600 + kSlackMs);
 
     TcpServer silent([](const Connection& c) { c.holdSilently(); });
-    start = nowMs();
-    result = sensor.probeHttps("127.0.0.1", silent.port(), 200, 600);
-    elapsed = nowMs() - start;
-    EXPECT_EQ(result.status, ScanStatus::Timeout);
-    EXPECT_EQ(result.latencyMs, -1);
-    EXPECT_GE(elapsed, 550);
-    EXPECT_LT(elapsed, 600 + kSlackMs);
+    expectTimedOut(timed([&] { return sensor.probeHttps("127.0.0.1", silent.port(), 200, 600); }), 600);
 
     TcpServer closing([](const Connection&) {});
     EXPECT_EQ(sensor.probeHttps("127.0.0.1", closing.port(), 200, 2000).status, ScanStatus::Error);

@@ -200,13 +200,20 @@ protected:
         }();
         log = shared;
         log->clear();
-        scheduler.setClock([this] { return now.load(); });
-        scheduler.setTargetSource([this] {
+        useTestSeams(scheduler);
+    }
+
+    // The fixture's clock, targets and fake prober; ticks run by the test
+    // unless `automaticTicks`.
+    void useTestSeams(ScanScheduler& s, bool automaticTicks = false)
+    {
+        s.setClock([this] { return now.load(); });
+        s.setTargetSource([this] {
             std::lock_guard<std::mutex> lock(targetsMutex);
             return targets;
         });
-        scheduler.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
-        scheduler.setAutomaticTicks(false);
+        s.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+        s.setAutomaticTicks(automaticTicks);
     }
 
     void TearDown() override
@@ -508,10 +515,8 @@ TEST_F(ScanSchedulerTest, GlobalPeriodChangeTakesEffectAtTheNextTick)
     auto settings = std::make_shared<AppConfig>(wxString::FromUTF8(folder.file("tallowbrook.conf")));
     settings->setScanPeriod(300);
     ScanScheduler withConfig(settings, nullptr, &frame);
-    withConfig.setClock([this] { return now.load(); });
-    withConfig.setTargetSource([] { return std::vector<Target>{makeTarget("h", {1})}; });
-    withConfig.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
-    withConfig.setAutomaticTicks(false);
+    setTargets({makeTarget("h", {1})});
+    useTestSeams(withConfig);
     withConfig.start();
     withConfig.tick();
     ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
@@ -533,10 +538,8 @@ TEST_F(ScanSchedulerTest, ResultsLandInTheDatabaseFile)
     ASSERT_TRUE(db->open(folder.file("tallowbrook.db")));
     ASSERT_TRUE(db->initialize());
     ScanScheduler withDatabase(nullptr, db, &frame);
-    withDatabase.setClock([this] { return now.load(); });
-    withDatabase.setTargetSource([] { return std::vector<Target>{makeTarget("a", {1, 2}), makeTarget("b", {3})}; });
-    withDatabase.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
-    withDatabase.setAutomaticTicks(false);
+    setTargets({makeTarget("a", {1, 2}), makeTarget("b", {3})});
+    useTestSeams(withDatabase);
     withDatabase.start();
     withDatabase.tick();
     ASSERT_TRUE(frame.waitFor(EVT_SCAN_PASS_COMPLETE, 1));
@@ -558,8 +561,8 @@ TEST_F(ScanSchedulerTest, ResultsLandInTheDatabaseFile)
 TEST_F(ScanSchedulerTest, AutomaticTicksProbeDueTargetsOnTheirOwn)
 {
     ScanScheduler automatic(nullptr, nullptr, &frame);
-    automatic.setTargetSource([] { return std::vector<Target>{makeTarget("h", {1})}; });
-    automatic.setSensorFactory([this] { return std::unique_ptr<Sensor>(new ForwardingSensor(sensor)); });
+    setTargets({makeTarget("h", {1})});
+    useTestSeams(automatic, true);
     automatic.start();
     EXPECT_TRUE(frame.waitFor(EVT_SCAN_RESULTS, 1));
     automatic.stop();

@@ -1,21 +1,24 @@
 #pragma once
 
 // Helpers for the database tests: a scratch folder per test, a sink that
-// records log lines, and a second raw SQLite connection for looking at (or
-// preparing) the file behind the manager's back.
+// records log lines, a second raw SQLite connection for looking at (or
+// preparing) the file behind the manager's back, a fixture with a freshly
+// initialised database and a builder of scan results.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/database_manager.h"
 #include "core/logger.h"
+#include "core/scan_result.h"
+#include "support/core/scratch_folder.h"
 
 namespace testsupport {
 
@@ -73,35 +76,6 @@ private:
     std::vector<Entry> lines_;
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "tb-db-" + std::to_string(::getpid()) + "-" +
-                           (info ? std::string(info->test_suite_name()) + "-" + info->name() : "x");
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 // A plain SQLite connection of the test's own.
 class RawDatabase {
 public:
@@ -150,6 +124,18 @@ public:
         return out;
     }
 
+    // For each query a "-- <query>" line followed by its rows (as rows()).
+    std::vector<std::string> dump(std::initializer_list<const char*> queries)
+    {
+        std::vector<std::string> all;
+        for (const char* sql : queries) {
+            all.push_back(std::string("-- ") + sql);
+            for (auto& row : rows(sql))
+                all.push_back(std::move(row));
+        }
+        return all;
+    }
+
     std::int64_t scalar(const std::string& sql)
     {
         sqlite3_stmt* statement = nullptr;
@@ -167,5 +153,38 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// A database file in a scratch folder, opened and initialised, with the log
+// lines of that start cleared.
+class OpenedDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = folder.file("test.db");
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        LogCapture::instance().clear();
+    }
+
+    ScratchFolder folder;
+    std::string path;
+    DatabaseManager db;
+};
+
+inline ScanResult scanResult(const std::string& host, const std::string& svc, Protocol protocol, std::uint16_t port,
+                             ScanStatus status, std::int64_t latencyMs, std::int64_t at,
+                             const std::string& details = "")
+{
+    ScanResult r;
+    r.hostname = host;
+    r.svcName = svc;
+    r.protocol = protocol;
+    r.port = port;
+    r.status = status;
+    r.latencyMs = latencyMs;
+    r.scannedAt = at;
+    r.details = details;
+    return r;
+}
 
 }  // namespace testsupport
