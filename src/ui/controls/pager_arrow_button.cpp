@@ -37,8 +37,10 @@ void PagerArrowButton::SetOnClick(std::function<void()> callback)
 
 bool PagerArrowButton::Enable(bool enable)
 {
-    if (!enable)
-        pointer.Reset();
+    // Only an actual change of state repaints: clearing a hover that is not
+    // there must not refresh a button that is already disabled.
+    if (!enable && pointer.IsHovered())
+        pointer.SetHovered(false);
     const bool changed = wxPanel::Enable(enable);
     if (changed)
         Refresh();

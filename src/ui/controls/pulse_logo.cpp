@@ -73,6 +73,11 @@ int glowLayerAlpha(double strength, int base, int layer)
     return static_cast<int>(std::lround(strength * base / (layer + 1)));
 }
 
+int GlowBaseAlpha(bool dark)
+{
+    return dark ? 55 : 26;
+}
+
 PulseLogo::PulseLogo(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxPanelNameStr)
@@ -296,7 +301,7 @@ void PulseLogo::DrawGlow(wxGraphicsContext& gc, const wxGraphicsPath& path, cons
 {
     if (strength <= 0)
         return;
-    const int base = dark ? 55 : 26;
+    const int base = GlowBaseAlpha(dark);
     for (int layer = 7; layer >= 1; --layer) {
         const int alpha = glowLayerAlpha(strength, base, layer);
         if (alpha <= 0)

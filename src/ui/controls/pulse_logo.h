@@ -127,5 +127,7 @@ double glowStrength(double pulse, bool hovered);
 // Alpha of glow layer `layer` (1..7) for strength c and base alpha `base`:
 // round(c * base / (layer + 1)), halves away from zero.
 int glowLayerAlpha(double strength, int base, int layer);
+// Base alpha of the glow layers: 55 on a dark theme, 26 on a light one.
+int GlowBaseAlpha(bool dark);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 // registry when the environment has none, a host frame, and synthetic mouse
 // events delivered straight to a control's handlers.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -176,6 +178,56 @@ inline bool pressTab(wxWindow* topLevel, bool shift)
     gdk_event_free(event);
     testsupport::pumpEvents();
     return true;
+}
+
+// The pixels of `window`'s client area as they are on the display, read back
+// after the window has repainted. An invalid image when they cannot be read.
+inline wxImage grabClientArea(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    testsupport::pumpEvents(20);
+    wxWindow* top = wxGetTopLevelParent(window);
+    GdkWindow* gdkWindow = gtk_widget_get_window(static_cast<GtkWidget*>(top->GetHandle()));
+    if (!gdkWindow)
+        return wxImage();
+    int topX = 0;
+    int topY = 0;
+    gdk_window_get_origin(gdkWindow, &topX, &topY);
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0)) - wxPoint(topX, topY);
+    const wxSize size = window->GetClientSize();
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, origin.x, origin.y, size.x, size.y);
+    if (!pixbuf)
+        return wxImage();
+    wxImage image(size.x, size.y);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const guchar* px = data + y * stride + x * channels;
+            image.SetRGB(x, y, px[0], px[1], px[2]);
+        }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+// Whether the pixel (x, y) of `image` is `expected`, each channel within
+// `tolerance` (blending and anti-aliasing round).
+inline ::testing::AssertionResult pixelIs(const wxImage& image, int x, int y, const wxColour& expected,
+                                          int tolerance = 2)
+{
+    if (!image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return ::testing::AssertionFailure() << "no pixel at " << x << "," << y;
+    const int r = image.GetRed(x, y);
+    const int g = image.GetGreen(x, y);
+    const int b = image.GetBlue(x, y);
+    if (std::abs(r - expected.Red()) <= tolerance && std::abs(g - expected.Green()) <= tolerance
+        && std::abs(b - expected.Blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is (" << r << "," << g << "," << b
+                                         << "), expected (" << int(expected.Red()) << "," << int(expected.Green())
+                                         << "," << int(expected.Blue()) << ")";
 }
 
 // Counts the command events of one type that reach the parent, remembering

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -177,6 +178,54 @@ TEST_F(MessageDialogTest, LongMessageWrapsAt320AndTheBoxGrowsDownwards)
     EXPECT_GT(longBox.GetSize().y, shortBox.GetSize().y);
     EXPECT_LE(longBox.GetClientSize().x, 320 + 48 + 10 + 40 + 2);
     EXPECT_NE(longBox.FindWindowByName("staticBitmap", &longBox), nullptr);
+}
+
+// The box's layout: 20 DIP at the sides, 18 above the top row and around
+// the button row, 10 between icon and text, 8 between Yes and No; the
+// buttons' own labels and the box's title.
+TEST_F(MessageDialogTest, LayoutLabelsAndBorders)
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        MessageDialog box(nullptr, "Title", "A short message.", kind);
+        box.Layout();
+        EXPECT_EQ(box.GetTitle(), "Title");
+        EXPECT_EQ(box.GetName(), "dialog");
+        wxWindow* icon = box.FindWindowByName("staticBitmap", &box);
+        wxWindow* text = box.FindWindowByName("staticText", &box);
+        ASSERT_TRUE(icon && text);
+        const wxRect iconRect = icon->GetRect();
+        const wxRect textRect = text->GetRect();
+        const wxSize client = box.GetClientSize();
+        EXPECT_EQ(iconRect.GetSize(), wxSize(48, 48));
+        EXPECT_EQ(iconRect.x, 20);
+        EXPECT_EQ(textRect.x, iconRect.GetRight() + 1 + 10);
+        EXPECT_EQ(textRect.GetRight() + 1 + 20, client.x);
+        EXPECT_EQ(std::min(iconRect.y, textRect.y), 18);
+        const int rowBottom = std::max(iconRect.GetBottom(), textRect.GetBottom()) + 1;
+
+        std::vector<ui::ThemedButton*> buttons;
+        if (kind == MessageDialog::Question) {
+            buttons = {buttonOf(box, wxID_YES), buttonOf(box, wxID_NO)};
+            ASSERT_TRUE(buttons[0] && buttons[1]);
+            EXPECT_EQ(buttons[0]->GetLabel(), "Yes");
+            EXPECT_EQ(buttons[1]->GetLabel(), "No");
+            EXPECT_EQ(buttons[0]->GetRect().GetRight() + 1 + 8, buttons[1]->GetRect().x);
+            EXPECT_EQ(buttonOf(box, wxID_OK), nullptr);
+        } else {
+            buttons = {buttonOf(box, wxID_OK)};
+            ASSERT_TRUE(buttons[0]);
+            EXPECT_EQ(buttons[0]->GetLabel(), "OK");
+            EXPECT_EQ(box.GetDefaultButton(), buttons[0]);
+        }
+        const wxRect first = buttons.front()->GetRect();
+        const wxRect last = buttons.back()->GetRect();
+        EXPECT_EQ(first.y, rowBottom + 18);
+        EXPECT_EQ(last.GetBottom() + 1 + 18, client.y);
+        EXPECT_NEAR((first.x + last.GetRight() + 1) / 2.0, client.x / 2.0, 1.0); // centred
+        for (ui::ThemedButton* b : buttons)
+            EXPECT_EQ(b->GetName(), "control");
+    }
 }
 
 // Pixels of the rendered icons. At 48 DIP and scale 1 the tile is a circle

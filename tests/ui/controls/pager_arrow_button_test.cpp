@@ -163,6 +163,11 @@ TEST_F(PagerArrowButtonTest, EnableRepaintsOnlyOnChange)
     EXPECT_FALSE(button->IsEnabled());
 
     paints.count = 0;
+    EXPECT_FALSE(button->Enable(false)); // already disabled
+    testsupport::pumpEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    paints.count = 0;
     EXPECT_TRUE(button->Enable(true));
     testsupport::pumpEvents();
     EXPECT_GT(paints.count, 0);

@@ -73,6 +73,8 @@ TEST(PulseLogoFunctions, GlowStrengthAndLayers)
     for (const Case& c : cases)
         EXPECT_EQ(ui::glowLayerAlpha(c.strength, c.base, c.layer), c.alpha)
             << c.strength << " " << c.base << " " << c.layer;
+    EXPECT_EQ(ui::GlowBaseAlpha(true), 55);
+    EXPECT_EQ(ui::GlowBaseAlpha(false), 26);
 }
 
 TEST(PulseLogoFunctions, WavePoints)

@@ -1,17 +1,24 @@
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include "appearance/colour_arithmetic.h"
 #include "appearance/default_theme.h"
+#include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/synthetic_input.h"
+#include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_button.h"
 
 namespace {
@@ -90,6 +97,41 @@ protected:
     ui::ThemedButton* other = nullptr;
     std::vector<int> clicks;
 };
+
+// Counts the paints a window receives while `act` runs (and the events it
+// queues are handled).
+struct PaintCounter {
+    int count = 0;
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++count;
+        event.Skip(); // the control paints as usual
+    }
+};
+
+int paintsDuring(wxWindow* window, const std::function<void()>& act)
+{
+    testsupport::pumpEvents();
+    PaintCounter counter;
+    window->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, &counter);
+    act();
+    testsupport::pumpEvents();
+    window->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, &counter);
+    return counter.count;
+}
+
+wxColour pixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+::testing::AssertionResult near(const wxColour& actual, const wxColour& expected, int tolerance = 2)
+{
+    if (std::abs(actual.Red() - expected.Red()) <= tolerance && std::abs(actual.Green() - expected.Green()) <= tolerance
+        && std::abs(actual.Blue() - expected.Blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << rgb(actual) << " is not near " << rgb(expected);
+}
 
 TEST_F(ThemedButtonTest, BestSizeHasAMinimumAndGrowsWithTheLabel)
 {
@@ -223,6 +265,79 @@ TEST_F(ThemedButtonTest, SetPrimaryStoresTheLook)
     EXPECT_EQ(button->GetPrimary(), 2);
 }
 
+TEST_F(ThemedButtonTest, RepaintsOnlyWhenItsLookChanges)
+{
+    EXPECT_EQ(paintsDuring(button, [this] { button->SetPrimary(0); }), 0);
+    EXPECT_GE(paintsDuring(button, [this] { button->SetPrimary(1); }), 1);
+    EXPECT_EQ(paintsDuring(button, [this] { button->SetPrimary(1); }), 0);
+
+    // Held Space: one repaint for the press, none for the auto-repeats.
+    EXPECT_GE(paintsDuring(button, [this] { testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE); }), 1);
+    EXPECT_EQ(paintsDuring(button,
+                           [this] {
+                               testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE);
+                               testsupport::sendKey(button, wxEVT_KEY_DOWN, WXK_SPACE);
+                           }),
+              0);
+    EXPECT_GE(paintsDuring(button, [this] { testsupport::sendKey(button, wxEVT_KEY_UP, WXK_SPACE); }), 1);
+    EXPECT_EQ(clicks, std::vector<int>{4711});
+}
+
+// The painted button: background B in the corners, fill, focus ring and the
+// fading of a disabled button, with B the parent's background colour.
+TEST_F(ThemedButtonTest, PaintsTheLookOnItsParentsBackground)
+{
+    const wxColour background(236, 240, 244); // not the theme's: the parent's counts
+    panel->SetBackgroundColour(background);
+    const appearance::Theme& theme = *appearance::currentTheme();
+    auto paint = [](ui::ThemedButton* b) {
+        const wxSize size = b->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            b->PaintTo(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    ASSERT_EQ(button->GetClientSize(), wxSize(84, 30));
+
+    struct Case {
+        const char* name;
+        int primary;
+        bool focused, enabled;
+    };
+    for (const Case& c : {Case{"plain", 0, false, true}, Case{"primary", 1, false, true},
+                          Case{"primary focused", 1, true, true}, Case{"primary disabled", 1, false, false},
+                          Case{"plain disabled", 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        button->SetPrimary(c.primary);
+        button->Enable(c.enabled);
+        (c.focused ? button : other)->SetFocus();
+        testsupport::pumpEvents();
+        ASSERT_EQ(button->HasFocus(), c.focused);
+        const ui::ButtonColours colours
+            = ui::buttonColours(theme, ui::scaledAccent(theme), background, c.primary == 1, false, false, c.enabled);
+        const wxImage image = paint(button);
+        EXPECT_TRUE(near(pixel(image, 0, 0), background));  // outside the rounded corner
+        EXPECT_TRUE(near(pixel(image, 8, 15), colours.fill)); // left of the label
+        // The focus ring (inset 3.5, 1 px wide; the toolkit may put it half
+        // a pixel further in) runs through rows 3 and 4 only when focused.
+        const wxColour ring = appearance::mix(colours.fill, colours.label, 0.6);
+        auto distance = [](const wxColour& a, const wxColour& b) {
+            return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) + std::abs(a.Blue() - b.Blue());
+        };
+        for (int y : {3, 4}) {
+            if (c.focused)
+                EXPECT_LE(distance(pixel(image, 20, y), ring) * 3, distance(colours.fill, ring) * 2) << y;
+            else
+                EXPECT_TRUE(near(pixel(image, 20, y), colours.fill)) << y;
+        }
+        EXPECT_TRUE(near(pixel(image, 20, 6), colours.fill)); // inside the ring
+    }
+    button->Enable(true);
+    button->SetPrimary(0);
+}
+
 // The same through the X server (XTest): a real pointer click and a real
 // Space press reach the button through the toolkit's own event delivery.
 TEST_F(ThemedButtonTest, RealClickAndSpaceThroughTheDisplay)
@@ -261,11 +376,14 @@ TEST_F(ThemedButtonTest, RealClickAndSpaceThroughTheDisplay)
 
 TEST_F(ThemedButtonTest, RealSpaceThenTabLeavesNothingPressed)
 {
+    // Without a window manager the keyboard may follow the pointer: keep it
+    // over the frame (an earlier test may have left it elsewhere).
+    wxUIActionSimulator input;
+    input.MouseMove(other->ClientToScreen(wxPoint(other->GetClientSize().x / 2, other->GetClientSize().y / 2)));
     frame->Raise();
     button->SetFocus();
     testsupport::pumpEvents(10);
     ASSERT_EQ(wxWindow::FindFocus(), button);
-    wxUIActionSimulator input;
     input.KeyDown(WXK_SPACE);
     testsupport::pumpEvents(10);
     EXPECT_TRUE(button->IsPressed());

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 
+#include "appearance/colour_arithmetic.h"
+#include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "ui/controls/scaled_accent.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/themed_list_box.h"
 
@@ -313,6 +316,38 @@ TEST_F(ThemedListBoxTest, HoverFollowsRowsAndThumb)
     controltest::leave(list);
     EXPECT_FALSE(list->ThumbHovered());
     EXPECT_EQ(list->HoveredRow(), -1);
+}
+
+TEST_F(ThemedListBoxTest, PaintsRowsAndThumbInTheThemeColours)
+{
+    using controltest::pixelIs;
+    useTheme(controltest::kLightTheme);
+    const appearance::Theme& theme = *appearance::currentTheme();
+    auto* list = new ListBoxProbe(panel, 10);
+    list->SetSize(10, 10, 200, 240);
+    for (int i = 0; i < 20; ++i)
+        list->Append("r"); // short texts: the right part of every row is its fill
+    list->ApplyTheme();
+    list->SetSelection(1);
+    controltest::hover(list, 20, 60); // row 2
+    const wxColour idleThumb = appearance::mix(theme.neutral(), theme.mutedText(), 0.55);
+
+    wxImage image = controltest::grabClientArea(list);
+    EXPECT_TRUE(pixelIs(image, 150, 12, theme.neutral()));
+    EXPECT_TRUE(pixelIs(image, 150, 36, theme.selection()));
+    EXPECT_TRUE(pixelIs(image, 150, 60, theme.hover()));
+    EXPECT_TRUE(pixelIs(image, 195, 60, idleThumb));          // thumb 0..119
+    EXPECT_TRUE(pixelIs(image, 191, 60, theme.neutral()));    // inset: not the row fill
+    EXPECT_TRUE(pixelIs(image, 195, 200, theme.neutral()));   // the track shows the background
+
+    controltest::hover(list, 20, 36); // the selected row keeps its colour while hovered
+    image = controltest::grabClientArea(list);
+    EXPECT_TRUE(pixelIs(image, 150, 36, theme.selection()));
+    EXPECT_TRUE(pixelIs(image, 150, 60, theme.neutral()));
+
+    controltest::hover(list, 195, 60);
+    image = controltest::grabClientArea(list);
+    EXPECT_TRUE(pixelIs(image, 195, 60, ui::scaledAccent(theme)));
 }
 
 TEST_F(ThemedListBoxTest, ScreenshotsOnDarkAndLightThemes)

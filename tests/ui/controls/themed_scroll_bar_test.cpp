@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
+#include "appearance/colour_arithmetic.h"
+#include "appearance/theme.h"
 #include "ui/controls/control_test_support.h"
+#include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_scroll_bar.h"
 
 namespace {
@@ -213,6 +216,31 @@ TEST_F(ThemedScrollBarTest, DestroyedDuringADragReleasesThePointer)
     ASSERT_TRUE(bar->HasCapture());
     delete bar;
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(ThemedScrollBarTest, PaintsTrackAndThumbInTheThemeColours)
+{
+    using controltest::pixelIs;
+    useTheme(controltest::kDarkTheme);
+    appearance::setSaturationLevel(5); // the accent is painted scaled, never raw
+    const appearance::Theme& theme = *appearance::currentTheme();
+    ScrollBarProbe* bar = makeBar(200, 10);
+    bar->SetScrollbar(0, 20, 100, 10); // thumb 0..39
+    ASSERT_EQ(bar->ThumbRect(), wxRect(0, 0, 10, 40));
+    const wxColour idle = appearance::mix(theme.neutral(), theme.mutedText(), 0.55);
+
+    wxImage image = controltest::grabClientArea(bar);
+    EXPECT_TRUE(pixelIs(image, 5, 20, idle));
+    EXPECT_TRUE(pixelIs(image, 0, 20, theme.neutral()));   // inset 2: the edge shows the track
+    EXPECT_TRUE(pixelIs(image, 5, 150, theme.neutral()));  // the track itself
+
+    controltest::hover(bar, 5, 20);
+    image = controltest::grabClientArea(bar);
+    EXPECT_TRUE(pixelIs(image, 5, 20, ui::scaledAccent(theme)));
+    EXPECT_FALSE(pixelIs(image, 5, 20, theme.accent(0), 0)) << "raw accent";
+    controltest::leave(bar);
+    image = controltest::grabClientArea(bar);
+    EXPECT_TRUE(pixelIs(image, 5, 20, idle));
 }
 
 TEST_F(ThemedScrollBarTest, ScreenshotsOnDarkAndLightThemes)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "appearance/theme.h"
 #include "ui/controls/control_test_support.h"
+#include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_slider.h"
 
 namespace {
@@ -124,6 +126,24 @@ TEST_F(ThemedSliderTest, DestroyedDuringADragReleasesThePointer)
     ASSERT_TRUE(slider->HasCapture());
     delete slider;
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(ThemedSliderTest, PaintsTrackFillAndThumbInTheThemeColours)
+{
+    using controltest::pixelIs;
+    useTheme(controltest::kLightTheme);
+    appearance::setSaturationLevel(7);
+    const appearance::Theme& theme = *appearance::currentTheme();
+    SliderProbe* slider = makeSlider(4, 11); // thumb centre 7 + 4 / 11 * 286 = 111
+    slider->ApplyTheme();
+    const wxImage image = controltest::grabClientArea(slider);
+    const wxColour fill = ui::scaledAccent(theme);
+    EXPECT_TRUE(pixelIs(image, 50, 10, fill));            // filled part of the track
+    EXPECT_TRUE(pixelIs(image, 111, 10, fill));           // the thumb
+    EXPECT_TRUE(pixelIs(image, 111, 14, fill));           // r = 7: the thumb rises above the track
+    EXPECT_TRUE(pixelIs(image, 200, 10, theme.neutral())); // the rest of the track
+    EXPECT_TRUE(pixelIs(image, 200, 3, theme.surface()));  // off the 4 pixel track
+    EXPECT_TRUE(pixelIs(image, 2, 10, theme.surface()));   // the track starts at r
 }
 
 TEST_F(ThemedSliderTest, ScreenshotsOnDarkAndLightThemes)

@@ -8,7 +8,10 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include "appearance/colour_arithmetic.h"
+#include "appearance/theme.h"
 #include "ui/controls/control_test_support.h"
+#include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_spin_ctrl.h"
 
 namespace {
@@ -399,6 +402,31 @@ TEST_F(SpinTabOrder, TabKeysGoThroughTheField)
             << (step.backwards ? "Shift+Tab" : "Tab") << " went to " << controltest::focusedWindowName(frame);
     }
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ThemedSpinCtrlTest, PaintsArrowFillsInTheThemeColours)
+{
+    using controltest::pixelIs;
+    useTheme(controltest::kDarkTheme);
+    appearance::setSaturationLevel(6);
+    const appearance::Theme& theme = *appearance::currentTheme();
+    const wxColour accent = ui::scaledAccent(theme);
+    SpinProbe* spin = makeSpin(); // arrows from x = 80; up 0..12, down 13..25
+    spin->ShowParts(1, 0);        // up hovered
+    wxImage image = controltest::grabClientArea(spin);
+    EXPECT_TRUE(pixelIs(image, 82, 2, appearance::mix(theme.neutral(), accent, 0.22)));
+    EXPECT_TRUE(pixelIs(image, 82, 23, theme.neutral()));
+    EXPECT_TRUE(pixelIs(image, 3, 13, theme.neutral())); // the padding beside the field
+
+    spin->ShowParts(1, 2); // down held: the press wins over the hover
+    image = controltest::grabClientArea(spin);
+    EXPECT_TRUE(pixelIs(image, 82, 23, appearance::mix(theme.neutral(), accent, 0.38)));
+    EXPECT_TRUE(pixelIs(image, 82, 2, theme.neutral()));
+
+    spin->Enable(false); // disabled: no fills
+    spin->ShowParts(1, 0);
+    image = controltest::grabClientArea(spin);
+    EXPECT_TRUE(pixelIs(image, 82, 2, theme.neutral()));
 }
 
 TEST_F(ThemedSpinCtrlTest, ScreenshotsOnDarkAndLightThemes)

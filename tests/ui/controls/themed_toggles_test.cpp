@@ -1,5 +1,6 @@
 // The themed check box, radio button and separator.
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,28 @@ wxImage paintOf(Control* control)
 wxColour at(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// Counts the paints a window receives while `act` runs (and the events it
+// queues are handled).
+struct PaintCounter {
+    int count = 0;
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++count;
+        event.Skip(); // the control paints as usual
+    }
+};
+
+int paintsDuring(wxWindow* window, const std::function<void()>& act)
+{
+    testsupport::pumpEvents();
+    PaintCounter counter;
+    window->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, &counter);
+    act();
+    testsupport::pumpEvents();
+    window->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, &counter);
+    return counter.count;
 }
 
 struct Event {
@@ -147,6 +170,23 @@ TEST_F(ToggleTest, SetCheckedSendsNoEvent)
     EXPECT_TRUE(radio->IsChecked());
     box->SetChecked(false);
     EXPECT_FALSE(box->IsChecked());
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ToggleTest, SetCheckedRepaintsOnlyOnAChange)
+{
+    auto* box = new ui::ThemedCheckBox(panel, "x");
+    auto* radio = new ui::ThemedRadioButton(panel, "y", 0);
+    box->SetSize(120, 21);
+    radio->SetSize(0, 30, 120, 21);
+    EXPECT_EQ(box->GetName(), "panel");
+    EXPECT_EQ(radio->GetName(), "panel");
+    EXPECT_EQ(paintsDuring(box, [box] { box->SetChecked(false); }), 0);
+    EXPECT_GE(paintsDuring(box, [box] { box->SetChecked(true); }), 1);
+    EXPECT_EQ(paintsDuring(box, [box] { box->SetChecked(true); }), 0);
+    EXPECT_EQ(paintsDuring(radio, [radio] { radio->SetChecked(false); }), 0);
+    EXPECT_GE(paintsDuring(radio, [radio] { radio->SetChecked(true); }), 1);
+    EXPECT_EQ(paintsDuring(radio, [radio] { radio->SetChecked(true); }), 0);
     EXPECT_TRUE(events.empty());
 }
 
