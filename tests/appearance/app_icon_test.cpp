@@ -1,13 +1,11 @@
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/stdpaths.h>
 
 #include "appearance/app_icon.h"
+#include "support/gui/gui_environment.h"
 
 namespace {
 
@@ -54,15 +52,9 @@ int dashCount(int size)
 
 void saveForViewing(const wxImage& image, const std::string& name)
 {
-    wxString dir;
-    if (const char* env = std::getenv("TB_SCREENSHOT_DIR"); env && *env)
-        dir = wxString::FromUTF8(env);
-    else
-        dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/screenshots";
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    image.SaveFile(dir + "/" + wxString::FromUTF8(name) + ".png", wxBITMAP_TYPE_PNG);
+    image.SaveFile(wxString::FromUTF8(testsupport::screenshotPath(name)), wxBITMAP_TYPE_PNG);
 }
 
 TEST(AppIcon, SizeBelowOneGivesOnePixel)

@@ -48,6 +48,17 @@ void pumpEvents(int rounds)
     }
 }
 
+std::string screenshotPath(const std::string& name)
+{
+    wxString dir;
+    if (const char* env = std::getenv("TB_SCREENSHOT_DIR"); env && *env)
+        dir = wxString::FromUTF8(env);
+    else
+        dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/screenshots";
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return (dir + "/" + wxString::FromUTF8(name) + ".png").utf8_string();
+}
+
 std::string saveScreenshot(wxWindow* window, const std::string& name)
 {
     if (!window)
@@ -68,13 +79,7 @@ std::string saveScreenshot(wxWindow* window, const std::string& name)
     if (!pixbuf)
         return {};
 
-    wxString dir;
-    if (const char* env = std::getenv("TB_SCREENSHOT_DIR"); env && *env)
-        dir = wxString::FromUTF8(env);
-    else
-        dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/screenshots";
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const std::string path = (dir + "/" + wxString::FromUTF8(name) + ".png").utf8_string();
+    const std::string path = screenshotPath(name);
     const gboolean saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixbuf);
     return saved ? path : std::string();

@@ -19,4 +19,8 @@ void pumpEvents(int rounds = 5);
 // binaries) for a person to look at. Returns the path, empty on failure.
 std::string saveScreenshot(wxWindow* window, const std::string& name);
 
+// The path of the PNG named `name` in the screenshot folder (created when
+// missing), for pictures a test paints itself.
+std::string screenshotPath(const std::string& name);
+
 } // namespace testsupport
