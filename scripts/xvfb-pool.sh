@@ -18,7 +18,9 @@ start_xvfb_displays() {
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
-    if [[ -e /tmp/.X11-unix/X$n ]]; then
+    # Another run may have taken the same number at the same moment: the
+    # display is ours only when the lock file names our server.
+    if [[ -e /tmp/.X11-unix/X$n ]] && [[ $(tr -d ' ' </tmp/.X$n-lock 2>/dev/null) == "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
       xvfb_pids+=("$pid"); xvfb_displays+=("$n")
     else
       kill "$pid" 2>/dev/null || true
