@@ -131,6 +131,29 @@ TEST(OutageTracker, RepeatedTimeoutKeepsTheFirstTime)
     EXPECT_FALSE(tracker.shouldAlarm({"beta", "HTTP"}, 2, 60, 10'000)) << "no outage, no alarm";
 }
 
+// The decision asked for a key outside a running outage.
+TEST(OutageTracker, DecisionWithoutARunningOutage)
+{
+    struct Case {
+        int mode;
+        std::vector<bool> answers;  // three questions in a row
+    };
+    const std::vector<Case> cases = {
+        {0, {true, true, true}},
+        {1, {true, false, false}},
+        {2, {false, false, false}},
+        {3, {false, false, false}},
+        {-1, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        OutageTracker tracker;
+        for (const bool expected : c.answers)
+            EXPECT_EQ(tracker.shouldAlarm({"alpha", "HTTP"}, c.mode, 60, 10'000), expected);
+        EXPECT_FALSE(tracker.hasOutage());
+    }
+}
+
 TEST(OutageTracker, EmptyBatchChangesNothing)
 {
     const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"})};

@@ -142,6 +142,14 @@ TEST_F(OutageNotifierTest, NotificationTextNamesOneOutageOrCountsThem)
         ASSERT_EQ(applyLanguage(c.language), c.language);
         EXPECT_EQ(OutageNotifier::notificationText(c.due).utf8_string(), c.text);
     }
+    // Every catalogue's texts take the same arguments (a broken one asserts).
+    for (const LanguageInfo& language : supportedLanguages()) {
+        SCOPED_TRACE(language.code.utf8_string());
+        ASSERT_EQ(applyLanguage(language.code), language.code);
+        EXPECT_NE(OutageNotifier::notificationText({{"alpha.example", "HTTPS"}}).Find("alpha.example"), wxNOT_FOUND);
+        EXPECT_NE(OutageNotifier::notificationText({{"alpha.example", "HTTPS"}}).Find("HTTPS"), wxNOT_FOUND);
+        EXPECT_NE(OutageNotifier::notificationText(std::vector<OutageKey>(17, {"a", "b"})).Find("17"), wxNOT_FOUND);
+    }
 }
 
 TEST_F(OutageNotifierTest, BatchAnnouncesSoundWarnLinesAndOneNotification)
