@@ -425,6 +425,10 @@ TEST_F(HostListPanelTest, Screenshots)
             const std::string name = std::string("host_list_") + (themeIndex == controltest::kDarkTheme ? "dark" : "light")
                                      + (withBloom ? "_bloom" : "_plain");
             EXPECT_FALSE(testsupport::saveScreenshot(list, name).empty());
+            // The end: the ungrouped header, the down chevron disabled, the up one hovered.
+            list->ScrollTo(list->MaxScroll());
+            controltest::hover(list, 100, 5);
+            EXPECT_FALSE(testsupport::saveScreenshot(list, name + "_end").empty());
             list->Destroy();
         }
     }
