@@ -21,7 +21,9 @@
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
+#include "support/gui/synthetic_input.h"
 #include "ui/controls/themed_button.h"
+#include "ui/controls/themed_spin_ctrl.h"
 
 namespace dialogtest {
 
@@ -121,6 +123,49 @@ inline void typeInto(wxTextCtrl* field, const wxString& text)
 {
     field->SetFocus();
     field->ChangeValue(text);
+}
+
+} // namespace dialogtest
+
+#include "ui/controls/themed_list_box.h"
+
+namespace dialogtest {
+
+// The rows a themed list shows, as "text|detail".
+inline std::vector<std::string> rowsOf(const ui::ThemedListBox& list)
+{
+    struct Access : ui::ThemedListBox {
+        static const std::vector<Row>& of(const ui::ThemedListBox& box) { return box.*(&Access::rows); }
+    };
+    std::vector<std::string> out;
+    for (const auto& row : Access::of(list))
+        out.push_back((row.text + "|" + row.detail).utf8_string());
+    return out;
+}
+
+// As the user clicking a row: selected, and the list's event sent.
+inline void selectRow(ui::ThemedListBox* list, int row)
+{
+    list->SetSelection(row);
+    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(row);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+// Fills the service edit dialog shown as `dialog` and presses its OK: the
+// name, and in add mode the port (the protocol stays TCP).
+inline void fillServiceForm(wxDialog& dialog, const wxString& name, int port = 0)
+{
+    const auto fields = all<wxTextCtrl>(&dialog);
+    ASSERT_FALSE(fields.empty());
+    typeInto(fields[0], name); // the name field comes first
+    if (port > 0) {
+        const auto spins = all<ui::ThemedSpinCtrl>(&dialog);
+        ASSERT_EQ(spins.size(), 2u); // port, then expected status
+        spins[0]->SetValue(port);
+    }
+    buttonLabelled(&dialog, "OK")->Click();
 }
 
 } // namespace dialogtest
