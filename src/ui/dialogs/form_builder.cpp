@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
@@ -137,6 +138,19 @@ void FormBuilder::AddButtonRow(const std::vector<ThemedButton*>& row)
     column_->AddSpacer(margin);
     column_->Add(line, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, dialog_.FromDIP(kSideMarginDip));
     column_->AddSpacer(margin);
+}
+
+void focusAfterDefaultButton(wxWindow* window)
+{
+    window->SetFocus();
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (!top)
+        return;
+    top->CallAfter([top, window] {
+        // The window may have gone with its dialog's children meanwhile.
+        if (top->FindWindow(window->GetId()) == window)
+            window->SetFocus();
+    });
 }
 
 void finishFormLayout(wxDialog& dialog, int minWidthDip)

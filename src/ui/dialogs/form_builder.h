@@ -69,6 +69,10 @@ private:
     wxBoxSizer* column_;
 };
 
+// Focuses `window` now and again once pending events have run, after the
+// focus that ThemedDialog::SetDefaultButton gives the default button then.
+void focusAfterDefaultButton(wxWindow* window);
+
 // Size hints from the sizer, fitted, widened to `minWidthDip` keeping the
 // fitted height, centred on the parent.
 void finishFormLayout(wxDialog& dialog, int minWidthDip);

@@ -47,7 +47,7 @@ ServiceEditWindow::ServiceEditWindow(wxWindow* parent)
     BuildForm();
     ApplyTheme();
     finishFormLayout(*this, kMinWidthDip);
-    nameField->SetFocus();
+    focusAfterDefaultButton(nameField);
 }
 
 ServiceEditWindow::ServiceEditWindow(wxWindow* parent, int index)
@@ -63,7 +63,7 @@ ServiceEditWindow::ServiceEditWindow(wxWindow* parent, int index)
     UpdateProtocolFields();
     ApplyTheme();
     finishFormLayout(*this, kMinWidthDip);
-    nameField->SetFocus();
+    focusAfterDefaultButton(nameField);
 }
 
 ServiceEditWindow::~ServiceEditWindow() = default;
