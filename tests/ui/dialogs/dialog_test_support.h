@@ -153,6 +153,14 @@ inline void selectRow(ui::ThemedListBox* list, int row)
     list->GetEventHandler()->ProcessEvent(event);
 }
 
+// Types into the spin's own text field, as the user would.
+inline void typeIntoSpin(ui::ThemedSpinCtrl* spin, const wxString& text)
+{
+    const auto fields = all<wxTextCtrl>(spin);
+    ASSERT_EQ(fields.size(), 1u);
+    fields[0]->ChangeValue(text);
+}
+
 // Fills the service edit dialog shown as `dialog` and presses its OK: the
 // name, and in add mode the port (the protocol stays TCP).
 inline void fillServiceForm(wxDialog& dialog, const wxString& name, int port = 0)

@@ -34,14 +34,6 @@ struct EditProbe : ui::ServiceEditWindow {
     }
 };
 
-// Types into the spin's own text field, as the user would.
-void typeIntoSpin(ui::ThemedSpinCtrl* spin, const wxString& text)
-{
-    const auto fields = all<wxTextCtrl>(spin);
-    ASSERT_EQ(fields.size(), 1u);
-    fields[0]->ChangeValue(text);
-}
-
 class ServiceEditWindowTest : public StoreFixture {
 protected:
     void SetUp() override
