@@ -150,6 +150,30 @@ TEST_F(ServiceCatalogueWindowTest, ARenameTheDatabaseRefusesShowsAnErrorAndChang
     EXPECT_EQ(dialog.servicesList->Selection(), 2);
 }
 
+TEST_F(ServiceCatalogueWindowTest, AnAddOrRemoveTheDatabaseRefusesIsNotCountedAsAChange)
+{
+    for (const char* when : {"INSERT", "DELETE"})
+        ASSERT_TRUE(database->exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                                   " ON services BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    auto& script = testsupport::modalDialogs();
+    CatalogueProbe dialog(nullptr);
+    selectRow(dialog.servicesList, 3);
+
+    script.interact([](wxDialog& editor) { fillServiceForm(editor, "Printer", 9100); });
+    dialog.click("Add...");
+    ASSERT_EQ(script.dialogs().size(), 2u);
+    EXPECT_EQ(script.dialogs()[1].title, "Could not save the service");
+
+    script.answer(wxID_YES);
+    dialog.click("Remove");
+    EXPECT_EQ(script.dialogs().size(), 3u);
+
+    EXPECT_FALSE(dialog.HasChanged());
+    EXPECT_EQ(catalogueNames(), (std::vector<std::string>{"ICMP Ping", "SSH", "Web", "Mail"}));
+    EXPECT_EQ(dialog.rows().size(), 4u);
+    EXPECT_EQ(dialog.servicesList->Selection(), 3);
+}
+
 TEST_F(ServiceCatalogueWindowTest, RemoveAsksAndSelectsTheRowThatTookItsPlace)
 {
     fillCatalogue({Service("Extra", Protocol::UDP, 514, false)});
