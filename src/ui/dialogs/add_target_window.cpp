@@ -36,9 +36,9 @@ constexpr int kIntervalRadioGroup = 1;
 constexpr int kLowestOverride = -1;
 constexpr int kHighestOverride = 2;
 
-std::string trimmedUtf8(wxString text)
+std::string trimmedUtf8(const wxString& text)
 {
-    return text.Trim(true).Trim(false).utf8_string();
+    return trimmedText(text).utf8_string();
 }
 
 } // namespace

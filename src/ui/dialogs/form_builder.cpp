@@ -140,6 +140,11 @@ void FormBuilder::AddButtonRow(const std::vector<ThemedButton*>& row)
     column_->AddSpacer(margin);
 }
 
+wxString trimmedText(wxString text)
+{
+    return text.Trim(true).Trim(false);
+}
+
 void focusAfterDefaultButton(wxWindow* window)
 {
     window->SetFocus();

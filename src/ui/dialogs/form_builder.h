@@ -69,6 +69,9 @@ private:
     wxBoxSizer* column_;
 };
 
+// A field's text with white space trimmed at both ends.
+wxString trimmedText(wxString text);
+
 // Focuses `window` now and again once pending events have run, after the
 // focus that ThemedDialog::SetDefaultButton gives the default button then.
 void focusAfterDefaultButton(wxWindow* window);

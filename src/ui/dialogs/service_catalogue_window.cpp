@@ -121,17 +121,25 @@ void ServiceCatalogueWindow::OnAdd(wxCommandEvent&)
     RefillList(store.serviceCount() - 1);
 }
 
+int ServiceCatalogueWindow::SelectedService()
+{
+    const int selection = servicesList->Selection();
+    if (selection < 0)
+        return -1;
+    // The list may outlive entries the store no longer has.
+    if (selection >= TargetStore::instance().serviceCount()) {
+        RefillList(selection);
+        return -1;
+    }
+    return selection;
+}
+
 void ServiceCatalogueWindow::OnEdit(wxCommandEvent&)
 {
     TargetStore& store = TargetStore::instance();
-    const int selection = servicesList->Selection();
+    const int selection = SelectedService();
     if (selection < 0)
         return;
-    // The list may outlive entries the store no longer has.
-    if (selection >= store.serviceCount()) {
-        RefillList(selection);
-        return;
-    }
     ServiceEditWindow editor(this, selection);
     if (editor.ShowModal() != wxID_OK)
         return;
@@ -146,14 +154,8 @@ void ServiceCatalogueWindow::OnEdit(wxCommandEvent&)
 void ServiceCatalogueWindow::OnRemove(wxCommandEvent&)
 {
     TargetStore& store = TargetStore::instance();
-    const int selection = servicesList->Selection();
-    if (selection < 0)
-        return;
-    if (selection >= store.serviceCount()) {
-        RefillList(selection);
-        return;
-    }
-    if (store.isDefaultService(selection))
+    const int selection = SelectedService();
+    if (selection < 0 || store.isDefaultService(selection))
         return;
     const Service service = store.serviceAt(selection);
     const wxString question =

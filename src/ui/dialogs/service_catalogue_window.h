@@ -28,6 +28,9 @@ protected:
     // Rows from the store, the index (clamped) selected, buttons updated.
     void RefillList(int index);
     void UpdateButtons();
+    // The selected row when the store still has it, else -1 (the list is
+    // then refilled from the store).
+    int SelectedService();
     void OnAdd(wxCommandEvent& event);
     void OnEdit(wxCommandEvent& event);
     void OnRemove(wxCommandEvent& event);

@@ -21,11 +21,6 @@ bool checksStatus(Protocol protocol)
     return protocol == Protocol::HTTP || protocol == Protocol::HTTPS;
 }
 
-wxString trimmed(wxString text)
-{
-    return text.Trim(true).Trim(false);
-}
-
 } // namespace
 
 Protocol protocolOfChoice(int selection)
@@ -120,7 +115,7 @@ void ServiceEditWindow::UpdateProtocolFields()
 
 bool ServiceEditWindow::Validate()
 {
-    const wxString name = trimmed(nameField->GetValue());
+    const wxString name = trimmedText(nameField->GetValue());
     if (name.empty()) {
         MessageDialog::ShowWarning(this, _("No name"), _("Please give the service a name."));
         nameField->SetFocus();
