@@ -54,8 +54,8 @@ std::uint64_t readLinkSpeed(const std::filesystem::path& root, const std::string
 // The driver's name: the last component of the device's "driver" link;
 // empty when the interface has no device or driver.
 std::string readDriverName(const std::filesystem::path& root, const std::string& name);
-// Wireless when sysfs has wireless extensions or a radio for it, virtual
-// without a device behind it, else Ethernet.
+// Virtual without a device behind it, wireless when sysfs has wireless
+// extensions or a radio for it, else Ethernet.
 InterfaceKind readInterfaceKind(const std::filesystem::path& root, const std::string& name);
 
 // A whole small file; nothing when it cannot be opened or read.

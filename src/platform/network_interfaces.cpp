@@ -169,7 +169,8 @@ std::vector<SystemInterface> collectInterfaces(const std::vector<InterfaceAddres
         facts.dnsServers = *dns;
         facts.linkSpeed = readLinkSpeed(root, facts.name);
         facts.driver = readDriverName(root, facts.name);
-        facts.kind = readInterfaceKind(root, facts.name);
+        if (facts.driver.empty())  // the kind only stands in for a missing driver name
+            facts.kind = readInterfaceKind(root, facts.name);
         listed.push_back(std::move(facts));
     }
     std::stable_partition(listed.begin(), listed.end(),

@@ -42,6 +42,7 @@ struct SystemInterface {
     unsigned index = 0;
     // The driver's name from sysfs; empty when the interface has no device.
     std::string driver;
+    // Read only when there is no driver name.
     InterfaceKind kind = InterfaceKind::Virtual;
     std::vector<std::uint8_t> hardwareAddress;
     std::string ipv4Address;

@@ -103,9 +103,9 @@ InterfaceKind readInterfaceKind(const std::filesystem::path& root, const std::st
     auto folder = interfaceFolder(root, name);
     if (!folder)
         return InterfaceKind::Virtual;
-    if (pathExists(*folder / "wireless") || pathExists(*folder / "phy80211"))
-        return InterfaceKind::Wireless;
     if (!pathExists(*folder / "device"))
         return InterfaceKind::Virtual;
+    if (pathExists(*folder / "wireless") || pathExists(*folder / "phy80211"))
+        return InterfaceKind::Wireless;
     return InterfaceKind::Ethernet;
 }

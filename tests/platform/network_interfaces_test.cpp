@@ -48,7 +48,8 @@ struct Host {
         tree.write("run/systemd/resolve/resolv.conf", "nameserver 192.168.1.1\nnameserver fd00::1\n");
         tree.interface("br0", 2, "-1\n", "");
         tree.interface("eth0", 3, "1000\n", "e1000e");
-        tree.interface("wlan0", 4, "", "iwlwifi");
+        tree.interface("wlan0", 4, "", "");  // a device whose driver is not linked
+        tree.folder("sys/class/net/wlan0/device");
         tree.folder("sys/class/net/wlan0/phy80211");
 
         entries = {
@@ -106,7 +107,7 @@ TEST(Interfaces, FactsOfEachInterface)
     EXPECT_EQ(wlan0->subnetMask, "");
     EXPECT_EQ(wlan0->gateway, "fe80::1");  // the IPv6 default route
     EXPECT_EQ(wlan0->linkSpeed, 0u);       // no speed file
-    EXPECT_EQ(wlan0->driver, "iwlwifi");
+    EXPECT_EQ(wlan0->driver, "");
     EXPECT_EQ(wlan0->kind, InterfaceKind::Wireless);
 
     const auto* br0 = find(listed, "br0");
