@@ -18,6 +18,8 @@ std::size_t sequenceLength(std::string_view text, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
+    if (lead == 0)
+        return 0;
     if (lead < 0x80)
         return 1;
     std::size_t length = 0;
@@ -77,6 +79,16 @@ std::string validUtf8(std::string_view text)
         }
     }
     return out;
+}
+
+bool truncateLogFile(const std::filesystem::path& file)
+{
+    // O_NONBLOCK: opening a FIFO planted at the path must not hang.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 void splitLogLines(std::string_view text, std::vector<std::string>& lines)

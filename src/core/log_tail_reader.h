@@ -68,5 +68,10 @@ void splitLogLines(std::string_view text, std::vector<std::string>& lines);
 
 // `text` with every byte that is not part of a well-formed UTF-8 sequence
 // (stray continuation bytes, truncated, overlong or surrogate forms, code
-// points above U+10FFFF) replaced by U+FFFD; valid text is returned as it is.
+// points above U+10FFFF) replaced by U+FFFD, and every NUL byte too (text
+// views cannot show it); valid text is returned as it is.
 std::string validUtf8(std::string_view text);
+
+// Empties the file in place, without following a symbolic link and without
+// creating a missing file. False when it could not be opened for writing.
+bool truncateLogFile(const std::filesystem::path& file);

@@ -156,6 +156,25 @@ TEST(LogTailReader, RefusesWhatIsNotARegularFile)
     EXPECT_EQ(reader.poll(), Lines{});
 }
 
+TEST(TruncateLogFile, EmptiesTheLogButNeverALinkedFileOrAMissingOne)
+{
+    testsupport::ScratchFolder folder;
+    const fs::path log = folder.path() / "tallowbrook.log";
+    const fs::path other = folder.path() / "other.txt";
+    const fs::path link = folder.path() / "link.log";
+    const fs::path missing = folder.path() / "missing.log";
+    writeFile(log, logText(0, 3));
+    writeFile(other, "keep me");
+    fs::create_symlink(other, link);
+
+    EXPECT_TRUE(truncateLogFile(log));
+    EXPECT_EQ(fs::file_size(log), 0u);
+    EXPECT_FALSE(truncateLogFile(link));
+    EXPECT_EQ(fs::file_size(other), 7u);
+    EXPECT_FALSE(truncateLogFile(missing));
+    EXPECT_FALSE(fs::exists(missing));
+}
+
 struct Utf8Case {
     const char* name;
     std::string input;
@@ -179,6 +198,7 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEachStrayByte)
         {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
         {"highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         {"invalid lead bytes", "\xF8\xFF", r + r},
+        {"NUL byte", std::string("a\0b", 3), "a" + r + "b"},
         {"empty", "", ""},
     };
     for (const Utf8Case& c : cases) {
