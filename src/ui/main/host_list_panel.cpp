@@ -178,8 +178,10 @@ void HostListPanel::OnTimer(wxTimerEvent&)
     const HostListLayout& geometry = GetLayout();
     const wxPoint pointer = ScreenToClient(wxGetMousePosition());
     if (geometry.ArrowRect(pressedArrow).Contains(pointer)) {
-        if (!geometry.ArrowEnabled(pressedArrow))
-            return; // the end is reached: the repetition stops
+        if (!geometry.ArrowEnabled(pressedArrow)) {
+            scrollTimer.Stop(); // the end is reached: the repetition stops
+            return;
+        }
         StepArrow(pressedArrow);
     }
     // Also while the pointer is off the strip, so that coming back resumes.
