@@ -3,27 +3,15 @@
 // display, and only loopback to probe.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/filename.h>
@@ -34,12 +22,13 @@
 #include "core/target.h"
 #include "platform/loopback_servers.h"
 #include "support/core/scratch_folder.h"
-
-extern char** environ;
+#include "support/gui/program_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::hasEnded;
+using testsupport::waitFor;
 
 // Generous: a sanitizer build on a busy machine starts slowly. Only a hang
 // runs into it.
@@ -51,139 +40,12 @@ std::string readAll(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// Whether the process has ended, without collecting its exit status.
-bool hasEnded(pid_t pid)
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-// Only a namespace with nothing but loopback keeps the example hosts, which
-// are public names, from being probed.
-bool onlyLoopback()
-{
-    // The interfaces of this process's own network namespace.
-    std::ifstream dev("/proc/self/net/dev");
-    std::string line;
-    int interfaces = 0;
-    for (int number = 0; std::getline(dev, line); ++number) {
-        const auto colon = line.find(':');
-        if (number < 2 || colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        name.erase(0, name.find_first_not_of(' '));
-        if (name != "lo")
-            return false;
-        ++interfaces;
-    }
-    return interfaces == 1;
-}
-
-// The top-level windows of another process on the test's display.
-class Desktop {
-public:
-    Desktop() : display(XOpenDisplay(nullptr))
-    {
-        if (display) {
-            pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-            protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
-            deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        }
-    }
-    ~Desktop()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    Desktop(const Desktop&) = delete;
-    Desktop& operator=(const Desktop&) = delete;
-
-    bool ok() const { return display != nullptr; }
-
-    // Mapped windows of the process, with their titles.
-    std::map<Window, std::string> windowsOf(pid_t pid)
-    {
-        std::map<Window, std::string> found;
-        collect(DefaultRootWindow(display), pid, found);
-        return found;
-    }
-
-    // What the close box of a title bar sends.
-    void askToClose(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocolsAtom;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteAtom);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
-
-private:
-    void collect(Window window, pid_t pid, std::map<Window, std::string>& found)
-    {
-        XWindowAttributes attributes{};
-        if (windowPid(window) == pid && XGetWindowAttributes(display, window, &attributes) &&
-            attributes.map_state == IsViewable) {
-            char* name = nullptr;
-            XFetchName(display, window, &name);
-            found[window] = name ? name : "";
-            if (name)
-                XFree(name);
-        }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count))
-            return;
-        for (unsigned i = 0; i < count; ++i)
-            collect(children[i], pid, found);
-        if (children)
-            XFree(children);
-    }
-
-    long windowPid(Window window)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && format == 32)
-            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
-    }
-
-    Display* display;
-    Atom pidAtom = 0;
-    Atom protocolsAtom = 0;
-    Atom deleteAtom = 0;
-};
-
 // One user's folders and one start of the program in them.
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onlyLoopback())
+        if (!testsupport::onlyLoopback())
             GTEST_SKIP() << "the program is started only in a namespace that has nothing but loopback";
         ASSERT_TRUE(desktop.ok()) << "no display";
         executable = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string() + "/tallowbrook";
@@ -209,40 +71,18 @@ protected:
 
     pid_t start(const std::string& outputName = "output")
     {
-        const std::map<std::string, std::string> overrides = {
-            {"HOME", (scratch.path() / "home").string()},
-            {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
-            {"XDG_DATA_HOME", (scratch.path() / "data").string()},
-            {"XDG_STATE_HOME", (scratch.path() / "state").string()},
-            {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
-            {"TMPDIR", (scratch.path() / "tmp").string()},
-        };
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!overrides.count(text.substr(0, text.find('='))))
-                env.push_back(text);
-        }
-        for (const auto& [name, value] : overrides)
-            env.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (auto& text : env)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
-
-        const std::string output = (scratch.path() / (outputName + ".txt")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string program = executable;
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            return -1;
-        started.push_back(pid);
+        const pid_t pid = testsupport::spawnProgram(executable,
+                                                    {
+                                                        {"HOME", (scratch.path() / "home").string()},
+                                                        {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+                                                        {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                                                        {"XDG_STATE_HOME", (scratch.path() / "state").string()},
+                                                        {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
+                                                        {"TMPDIR", (scratch.path() / "tmp").string()},
+                                                    },
+                                                    (scratch.path() / (outputName + ".txt")).string());
+        if (pid > 0)
+            started.push_back(pid);
         return pid;
     }
 
@@ -251,30 +91,14 @@ protected:
         return readAll(scratch.path() / (name + ".txt"));
     }
 
-    // The process's one window, once it is on the screen.
-    std::optional<Window> waitForWindow(pid_t pid)
-    {
-        std::optional<Window> window;
-        waitFor(
-            [&] {
-                const auto windows = desktop.windowsOf(pid);
-                if (windows.size() == 1 && windows.begin()->second == "Tallowbrook")
-                    window = windows.begin()->first;
-                return window.has_value() || hasEnded(pid);
-            },
-            kStartLimit);
-        return window;
-    }
+    std::optional<Window> waitForWindow(pid_t pid) { return desktop.waitForWindow(pid, "Tallowbrook", kStartLimit); }
 
-    // The exit status, or nullopt when the process did not end within `limit`.
     std::optional<int> waitForExit(pid_t pid, std::chrono::steady_clock::duration limit)
     {
-        int status = 0;
-        bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
-        if (!ended)
-            return std::nullopt;
-        std::erase(started, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const auto status = testsupport::waitForExit(pid, limit);
+        if (status)
+            std::erase(started, pid);
+        return status;
     }
 
     // A database that holds only `target`, so no example host is added.
@@ -308,7 +132,7 @@ protected:
     }
 
     testsupport::ScratchFolder scratch;
-    Desktop desktop;
+    testsupport::Desktop desktop;
     std::string executable;
     std::vector<pid_t> started;
 };
