@@ -29,6 +29,7 @@
 #include "ui/main/host_list_panel.h"
 #include "ui/main/metric_card.h"
 #include "ui/main/outage_notifier.h"
+#include "ui/main/traffic_monitor.h"
 #include "ui/main/tray_icon.h"
 
 namespace {

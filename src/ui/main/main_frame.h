@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "core/network_adapter.h"
 #include "core/scan_result.h"
 #include "core/service.h"
 #include "core/target.h"
@@ -22,6 +23,9 @@ class ScanScheduler;
 class wxIconizeEvent;
 class wxPanel;
 class wxStaticText;
+namespace net {
+class TrafficMonitor;
+}
 namespace appearance {
 class Theme;
 }
@@ -182,7 +186,9 @@ private:
     std::map<std::string, std::size_t> cardIndexByService;
     std::map<std::string, std::vector<double>> latencyHistory;
     ui::CardPageView* cardPages = nullptr;
-    // The adapter list and its traffic monitors join here with their types.
+    std::vector<NetworkAdapter> adapters;
+    // One per adapter, in the same order.
+    std::vector<std::unique_ptr<net::TrafficMonitor>> monitors;
     std::size_t adapterIndex = 0;
     wxTimer adapterTimer;
 };
