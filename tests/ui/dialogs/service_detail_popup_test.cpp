@@ -13,6 +13,7 @@
 #include "appearance/theme_registry.h"
 #include "support/gui/gui_environment.h"
 #include "ui/controls/control_test_support.h"
+#include "ui/dialogs/screen_capture.h"
 #include "ui/dialogs/service_detail_popup.h"
 #include "ui/main/metric_card.h"
 
@@ -43,15 +44,6 @@ std::vector<wxPoint> textPositions(wxPanel* details)
     for (wxWindow* child : details->GetChildren())
         positions.push_back(child->GetPosition());
     return positions;
-}
-
-void saveScreenArea(const wxRect& area, const std::string& name)
-{
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height);
-    ASSERT_NE(pixbuf, nullptr);
-    EXPECT_TRUE(gdk_pixbuf_save(pixbuf, testsupport::screenshotPath(name).c_str(), "png", nullptr, nullptr));
-    g_object_unref(pixbuf);
 }
 
 class ServiceDetailPopupTest : public ::testing::Test {
@@ -256,7 +248,7 @@ TEST_F(ServiceDetailPopupTest, ScreenshotsOnDarkAndLightThemes)
         popup->ShowFor(leftCard);
         // A frame of the opening zoom, for a person to look at.
         testsupport::pumpEvents(4);
-        saveScreenArea(leftCard->GetScreenRect() + popup->GetScreenRect(), std::string(name) + "_zooming");
+        screencapture::saveScreenArea(leftCard->GetScreenRect() + popup->GetScreenRect(), std::string(name) + "_zooming");
         ASSERT_TRUE(settle(popup, true));
         EXPECT_FALSE(testsupport::saveScreenshot(popup, name).empty());
         popup->ClosePopup();
