@@ -378,6 +378,28 @@ TEST_F(AppConfigTest, MalformedLinesAreLeftOutWithOneWarning)
     EXPECT_EQ(readFile().find("=x"), std::string::npos);
 }
 
+// A group opened twice (by hand, or two files pasted together) made the
+// toolkit's parser assert: its entries are read under its first header, and
+// a save keeps them.
+TEST_F(AppConfigTest, AGroupOpenedTwiceIsReadWhole)
+{
+    const char* const secondHeaders[] = {
+        "[General]", "[general]", "[/General/]", "[Window/../General] note", "[General/Sub]\nKey=v\n[General]",
+    };
+    for (const char* header : secondHeaders) {
+        SCOPED_TRACE(header);
+        auto config = loaded(std::string("[General]\nTheme=2\n[Window]\nX=1\n") + header + "\nScanPeriod=90\n");
+        EXPECT_EQ(config->getTheme(), 2);
+        EXPECT_EQ(config->getScanPeriod(), 90);
+        config->setBloom(false);
+        AppConfig again(path());
+        again.load();
+        EXPECT_EQ(again.getTheme(), 2);
+        EXPECT_EQ(again.getScanPeriod(), 90);
+        EXPECT_FALSE(again.getBloom());
+    }
+}
+
 // A file that is not text (UTF-16 without its mark, binary) reads as the
 // defaults; the first save keeps the original beside it before replacing it.
 TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
