@@ -39,6 +39,15 @@ bool decode(const std::string& bytes, wxString& text)
         if (!wide.data())
             return false;
         text = wxString(wide);
+        // A lone UTF-16 surrogate or a value beyond Unicode decodes, but no
+        // UTF-8 form exists for it and the toolkit asserts when it tries one.
+        for (const wxUniChar c : text) {
+            const wxUint32 value = c.GetValue();
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+                text.clear();
+                return false;
+            }
+        }
         return true;
     }
     if (bytes.find('\0') != std::string::npos)

@@ -411,7 +411,16 @@ TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
         utf16 += static_cast<char>(c >> 8);
     }
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
-    for (const std::string& bytes : {utf16, binary}) {
+    // Marked text holding what has no UTF-8 form (the toolkit asserted on
+    // it): a lone low surrogate, a high surrogate without its partner, a
+    // value beyond Unicode.
+    const std::string loneLow = "\xFF\xFE" + utf16 + std::string("A\0=\0\x00\xDE\n\0", 8);
+    const std::string loneHigh = "\xFF\xFE" + utf16 + std::string("A\0=\0\x01\xD8x\0\n\0", 10);
+    std::string utf32 = std::string("\xFF\xFE\0\0", 4);
+    for (const char32_t c : std::u32string(U"[General]\nTheme=2\nA=\U0010FFFF") + char32_t{0x110000} + U"\n")
+        for (int shift = 0; shift < 32; shift += 8)
+            utf32 += static_cast<char>((static_cast<std::uint32_t>(c) >> shift) & 0xFF);
+    for (const std::string& bytes : {utf16, binary, loneLow, loneHigh, utf32}) {
         SCOPED_TRACE(bytes.size());
         fs::remove(dir / "tallowbrook.conf.bad");
         auto config = loaded(bytes);
