@@ -105,7 +105,11 @@ wxString withoutNamelessEntries(const wxString& text, int& unreadable)
     };
     std::vector<Block> blocks(1);
     std::size_t current = 0;
-    wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    // The toolkit ends a line at CR LF, LF or a lone CR alike.
+    wxString unified = text;
+    unified.Replace("\r\n", "\n");
+    unified.Replace("\r", "\n");
+    wxStringTokenizer lines(unified, "\n", wxTOKEN_RET_EMPTY_ALL);
     while (lines.HasMoreTokens()) {
         const wxString line = lines.GetNextToken();
         wxString trimmed = line;

@@ -378,6 +378,22 @@ TEST_F(AppConfigTest, MalformedLinesAreLeftOutWithOneWarning)
     EXPECT_EQ(readFile().find("=x"), std::string::npos);
 }
 
+// Old Mac and Windows line ends: a nameless entry after a lone CR (which the
+// toolkit also ends a line at) made its parser assert.
+TEST_F(AppConfigTest, CarriageReturnsEndLinesForTheNamelessEntryCheckToo)
+{
+    auto config = loaded("[General]\rTheme=3\r=x\r\nScanPeriod=90\r\n\x0f\r=y\rBloom=0\r");
+    EXPECT_EQ(config->getTheme(), 3);
+    EXPECT_EQ(config->getScanPeriod(), 90);
+    EXPECT_FALSE(config->getBloom());
+    config->setTheme(4);
+    AppConfig again(path());
+    again.load();
+    EXPECT_EQ(again.getTheme(), 4);
+    EXPECT_EQ(again.getScanPeriod(), 90);
+    EXPECT_EQ(readFile().find('\r'), std::string::npos);
+}
+
 // A group opened twice (by hand, or two files pasted together) made the
 // toolkit's parser assert: its entries are read under its first header, and
 // a save keeps them.
