@@ -189,14 +189,7 @@ public:
     long roundTrip(long limitMs)
     {
         const long token = ++sequence;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping);
-        event.xclient.data.l[1] = token;
-        event.xclient.data.l[2] = static_cast<long>(window);
+        XEvent event = testsupport::protocolMessage(window, protocols, ping, token);
         const auto sent = Clock::now();
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
