@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <wx/convauto.h>
@@ -68,9 +69,9 @@ bool decode(const std::string& bytes, wxString& text)
 
 // The group a header line opens, as the toolkit's parser names it: the text
 // up to the first unescaped ']', escapes removed, "." kept, ".." climbing,
-// empty components dropped, compared without case. Empty for the root group
-// and for a header without its ']'.
-wxString groupKey(const wxString& header)
+// empty components dropped, compared without case. Empty for the root group;
+// nothing for a header without its ']', which opens no group.
+std::optional<wxString> groupKey(const wxString& header)
 {
     wxString raw;
     bool closed = false;
@@ -86,7 +87,7 @@ wxString groupKey(const wxString& header)
         raw += header[i];
     }
     if (!closed)
-        return {};
+        return std::nullopt;
     std::vector<wxString> parts;
     wxStringTokenizer components(raw, "/", wxTOKEN_STRTOK);
     while (components.HasMoreTokens()) {
@@ -132,17 +133,17 @@ wxString withoutNamelessEntries(const wxString& text, int& unreadable)
             }
             if (trimmed[0] == '[' ? trimmed.find(']') == wxString::npos : trimmed.find('=') == wxString::npos)
                 ++unreadable;
-            if (trimmed[0] == '[') {
-                const wxString key = groupKey(trimmed);
+            const std::optional<wxString> key = trimmed[0] == '[' ? groupKey(trimmed) : std::nullopt;
+            if (key) {
                 std::size_t found = blocks.size();
-                for (std::size_t b = 1; !key.empty() && b < blocks.size(); ++b)
-                    if (blocks[b].key == key)
+                for (std::size_t b = 1; !key->empty() && b < blocks.size(); ++b)
+                    if (blocks[b].key == *key)
                         found = b;
                 if (found < blocks.size()) {
                     current = found;
                     continue;  // its entries join the group's first header
                 }
-                blocks.push_back(Block{key, {}});
+                blocks.push_back(Block{*key, {}});
                 current = blocks.size() - 1;
             }
         }
