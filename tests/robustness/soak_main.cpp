@@ -156,6 +156,15 @@ long residentKiB(pid_t pid)
     return -1;
 }
 
+// The machine's one-minute load: GUI answers are only as quick as the CPUs
+// are free.
+double loadAverage()
+{
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
 // Read beside the program, as the sqlite3 shell would.
 std::int64_t storedResults(const fs::path& file)
 {
@@ -297,6 +306,7 @@ int main(int argc, char** argv)
     const fs::path database = root / "data" / "tallowbrook" / "tallowbrook.db";
     Pinger pinger(*window);
     long longestBlock = 0, pings = 0, late = 0, unanswered = 0;
+    long passLongest = 0, passLate = 0;
     std::vector<long> passMemory;
     const auto started = Clock::now();
     int reported = 0;
@@ -307,16 +317,20 @@ int main(int argc, char** argv)
             ++unanswered;
         else
             longestBlock = std::max(longestBlock, ms);
+        passLongest = std::max(passLongest, ms < 0 ? 2000 : ms);
         late += ms < 0 || ms > 100 ? 1 : 0;
+        passLate += ms < 0 || ms > 100 ? 1 : 0;
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         if (elapsed >= 30 * (reported + 1)) {
             ++reported;
             const long kib = residentKiB(pid);
             passMemory.push_back(kib);
-            std::printf("pass %3d at %5llds: resident %ld KiB, %lld results stored, longest GUI block so far %ld ms\n",
+            std::printf("pass %3d at %5llds: resident %ld KiB, %lld results stored, GUI answers: longest %ld ms, "
+                        "%ld over 100 ms (load %.1f)\n",
                         reported, static_cast<long long>(elapsed), kib,
-                        static_cast<long long>(storedResults(database)), longestBlock);
+                        static_cast<long long>(storedResults(database)), passLongest, passLate, loadAverage());
             std::fflush(stdout);
+            passLongest = passLate = 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
