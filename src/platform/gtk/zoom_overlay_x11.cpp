@@ -211,6 +211,7 @@ void ZoomOverlayX11::ShowOverlay(const wxRect& logicalBounds)
         Paint();
         return;
     }
+    XErrorTrap trap(gdkDisplay_);
     if (shown_) {
         // The overlay must not photograph itself.
         XUnmapWindow(display_, window_);
@@ -228,6 +229,7 @@ void ZoomOverlayX11::HideOverlay()
 {
     if (!shown_)
         return;
+    XErrorTrap trap(gdkDisplay_);
     XUnmapWindow(display_, window_);
     XFlush(display_);
     shown_ = false;
