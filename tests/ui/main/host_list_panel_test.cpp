@@ -383,6 +383,29 @@ TEST_F(HostListPanelTest, LongNamesEndBeforeTheIcons)
             ASSERT_TRUE(near(pixel(image, x, y), theme().selection(), 4)) << x << "," << y;
 }
 
+// The cut texts are kept between paints: new targets and a new width cut anew.
+TEST_F(HostListPanelTest, CutTextsFollowNewTargetsAndWidths)
+{
+    const std::string longName = "a-very-long-host-name-that-cannot-fit.example.net";
+    std::vector<Target> targets = makeTargets(1);
+    targets[0].hostname = "a";
+    HostListPanel* list = make(targets);
+    auto inkIn = [&](const wxRect& area) {
+        return paintprobe::countUnlike(paint(list).GetSubImage(area), theme().selection(), 24);
+    };
+    const wxRect nameMiddle(60, 2, 100, 20);
+    EXPECT_EQ(inkIn(nameMiddle), 0) << "a short name";
+
+    targets[0].hostname = longName;
+    list->SetTargets(targets);
+    EXPECT_GT(inkIn(nameMiddle), 0) << "the new name is drawn, not the kept one";
+
+    list->SetSize(400, 200); // room for more of the name, right of where it was cut
+    EXPECT_GT(inkIn(wxRect(190, 2, 120, 20)), 0);
+    list->SetSize(240, 200);
+    EXPECT_EQ(inkIn(wxRect(180, 2, 6, 20)), 0) << "cut again for the narrower panel";
+}
+
 // Screenshots for a person to look at: ellipsis, selection bar, hovered icon,
 // headers with and without bloom, the disabled up chevron and a hovered down strip.
 TEST_F(HostListPanelTest, Screenshots)
@@ -402,6 +425,10 @@ TEST_F(HostListPanelTest, Screenshots)
             const std::string name = std::string("host_list_") + (themeIndex == controltest::kDarkTheme ? "dark" : "light")
                                      + (withBloom ? "_bloom" : "_plain");
             EXPECT_FALSE(testsupport::saveScreenshot(list, name).empty());
+            // The end: the ungrouped header, the down chevron disabled, the up one hovered.
+            list->ScrollTo(list->MaxScroll());
+            controltest::hover(list, 100, 5);
+            EXPECT_FALSE(testsupport::saveScreenshot(list, name + "_end").empty());
             list->Destroy();
         }
     }
