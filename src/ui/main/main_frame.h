@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,15 @@ public:
     void CloseServiceDetail();
     void OnClose(wxCloseEvent& event);
     void RestoreGeometry();
+    // The clock of the popups' reopen guards; tests step their own.
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetSteadyClock(SteadyClock clock);
+    // The frame's rectangle when last neither maximized nor minimized: what
+    // the close stores, since GTK reports a restore only some time later.
+    wxRect GetNormalRect() const { return normalRect; }
+    ui::ColorsPopup* GetColorsPopup() const { return colorsPopup; }
+    ui::ServiceDetailPopup* GetDetailPopup() const { return detailPopup; }
+    ui::MetricCard* GetDetailCard() const { return detailCard; }
 
     // Network adapters. StartAdapters is the construction's step: the first
     // enumeration, a monitor per adapter, then the saved or the first one.
@@ -143,6 +153,9 @@ private:
     void LayOut();
     // "VERSION " (translated) and the build's version text, in its font.
     void SetVersionLabel();
+    // Commands and window state.
+    void TrackNormalRect(wxEvent& event);
+    std::chrono::steady_clock::time_point SteadyNow() const;
 
     AppConfig* config;
     wxPanel* sidebar = nullptr;
@@ -163,10 +176,10 @@ private:
     ui::MetricCard* detailCard = nullptr;
     ui::ServiceDetailPopup* retiredDetailPopup = nullptr;
     ui::MetricCard* lastDetailCard = nullptr;
-    std::chrono::steady_clock::time_point detailClosedAt{};
+    std::chrono::steady_clock::time_point detailClosedAt = std::chrono::steady_clock::time_point::min();
     ui::ColorsPopup* colorsPopup = nullptr;
     ui::ColorsPopup* retiredColorsPopup = nullptr;
-    std::chrono::steady_clock::time_point colorsClosedAt{};
+    std::chrono::steady_clock::time_point colorsClosedAt = std::chrono::steady_clock::time_point::min();
     ui::MetricCard* uptimeCard = nullptr;
     std::int64_t uptimeRefreshedAt = 0;
     std::vector<ui::MetricCard*> serviceCards;
@@ -191,4 +204,10 @@ private:
     std::vector<std::unique_ptr<net::TrafficMonitor>> monitors;
     std::size_t adapterIndex = 0;
     wxTimer adapterTimer;
+    // Commands and window state.
+    SteadyClock steadyClock;
+    wxRect normalRect;
+    bool quitQuestionOpen = false;
+    bool closeForcedWhileAsking = false;
+    bool closeWentAhead = false;
 };
