@@ -21,6 +21,7 @@
 #include "core/logger.h"
 #include "core/service_stats.h"
 #include "core/target_store.h"
+#include "platform/gtk/first_map.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/controls/sidebar_action_button.h"
@@ -360,21 +361,41 @@ void MainFrame::CloseServiceDetail()
 
 void MainFrame::RestoreGeometry()
 {
+    bool stored = false;
+    bool offScreen = false;
+    bool maximize = false;
+    wxRect wanted;
     if (config && config->hasWindowGeometry()) {
-        const wxRect stored(config->getWindowPosition(), config->getWindowSize());
-        if (displayFromRect(stored) == wxNOT_FOUND) {
-            SetSize(stored.GetSize());
-            Centre();
-        } else {
-            SetSize(stored);
-        }
-        normalRect = GetRect();
-        if (config->getWindowMaximized())
-            Maximize();
-    } else {
-        Centre();
-        normalRect = GetRect();
+        stored = true;
+        wanted = wxRect(config->getWindowPosition(), config->getWindowSize());
+        offScreen = displayFromRect(wanted) == wxNOT_FOUND;
+        maximize = config->getWindowMaximized();
     }
+    // Where the frame goes; again once it is mapped, since a window manager
+    // places a new window after its own policy (openbox ignores a position
+    // asked for before), and the frame extents it adds are known only then.
+    const auto place = [this, stored, offScreen, wanted] {
+        if (!stored) {
+            Centre();
+        } else if (offScreen) {
+            SetSize(wanted.GetSize());
+            Centre();
+        } else if (GetRect() != wanted) {
+            SetSize(wanted);
+        }
+    };
+    place();
+    normalRect = GetRect();
+    // Maximized only once placed, so that restoring comes back to the
+    // rectangle above rather than to where the window manager put it.
+    const auto placeAgain = [this, place, maximize] {
+        place();
+        normalRect = GetRect();
+        if (maximize)
+            Maximize();
+    };
+    if (!platform::callOnFirstMap(this, placeAgain) && maximize)
+        Maximize();
     Bind(wxEVT_SIZE, &MainFrame::TrackNormalRect, this);
     Bind(wxEVT_MOVE, &MainFrame::TrackNormalRect, this);
 }

@@ -539,7 +539,10 @@ TEST_F(MainFrameCommandsTest, TheFooterButtonsOpenTheirWindows)
         void (MainFrame::*command)();
         const char* title;
     };
-    const Case cases[] = {{&MainFrame::OnAbout, "About Tallowbrook"}, {&MainFrame::OnShowLog, "Application Log"}};
+    // The help pages lie beside the test binaries as beside the program.
+    const Case cases[] = {{&MainFrame::OnAbout, "About Tallowbrook"},
+                          {&MainFrame::OnShowLog, "Application Log"},
+                          {&MainFrame::OnHelp, "Tallowbrook Help"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         auto& script = testsupport::modalDialogs();
