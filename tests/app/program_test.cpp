@@ -232,3 +232,31 @@ TEST_F(ProgramFixture, ServerThatResetsMidRequestDoesNotKillTheProgram)
     EXPECT_FALSE(hasEnded(pid)) << "the program died: " << output();
     closeAndExpectCleanExit(pid, *window);
 }
+
+// The stored theme is clamped before it is applied, and the frame writes the
+// appearance in force back at once; a saturation never set keeps the default.
+TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
+{
+    struct Case {
+        const char* stored;
+        const char* theme;
+        const char* saturation;
+    };
+    const Case cases[] = {
+        {"Theme=7\nSaturation=-1\n", "Theme=4", "Saturation=8"},
+        {"Theme=-3\nSaturation=3\n", "Theme=0", "Saturation=3"},
+    };
+    const auto configFile = scratch.path() / "config" / "tallowbrook.conf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(configFile) << "[General]\n" << c.stored;
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        const auto window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        const std::string stored = readAll(configFile);
+        EXPECT_NE(stored.find(c.theme), std::string::npos) << stored;
+        EXPECT_NE(stored.find(c.saturation), std::string::npos) << stored;
+        closeAndExpectCleanExit(pid, *window);
+    }
+}
