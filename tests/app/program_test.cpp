@@ -123,9 +123,13 @@ protected:
         return target;
     }
 
+    // The user's close of the main window, the one way every test ends the
+    // program.
+    void closeMainWindow(Window window) { desktop.askToClose(window); }
+
     void closeAndExpectCleanExit(pid_t pid, Window window)
     {
-        desktop.askToClose(window);
+        closeMainWindow(window);
         const auto status = waitForExit(pid, kStartLimit);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
         EXPECT_EQ(*status, 0) << output();
@@ -206,7 +210,7 @@ TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
     ASSERT_TRUE(window) << output();
     ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
 
-    desktop.askToClose(*window);
+    closeMainWindow(*window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();
