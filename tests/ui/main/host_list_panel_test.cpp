@@ -98,6 +98,16 @@ TEST_F(HostListPanelTest, Construction)
     EXPECT_EQ(list->GetSelected(), 0u);
     EXPECT_EQ(list->GetHoveredRow(), -1);
     EXPECT_FALSE(list->IsScrollable());
+
+    // One target in a group: the others under the translated, upper-cased "Ungrouped", last.
+    std::vector<Target> targets = makeTargets(3);
+    targets[1].group = "lab";
+    list->SetTargets(targets);
+    ASSERT_EQ(list->GetRows().size(), 5u);
+    EXPECT_EQ(list->GetRows()[0].text, "LAB");
+    EXPECT_EQ(list->GetRows()[1].targetIndex, 1u);
+    EXPECT_TRUE(list->GetRows()[2].isHeader);
+    EXPECT_EQ(list->GetRows()[2].text, "UNGROUPED");
 }
 
 TEST_F(HostListPanelTest, ClickOnARowSelectsAndTellsAtOnce)
