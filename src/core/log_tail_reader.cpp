@@ -52,6 +52,18 @@ std::size_t sequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
+// A read that filled its limit may have stopped inside a line: keep the
+// whole lines, the rest is read next time. (Without any line end the text
+// is kept as it is.)
+void keepWholeLines(std::string& data, std::size_t limit)
+{
+    if (data.size() < limit)
+        return;
+    const std::size_t lastEnd = data.rfind('\n');
+    if (lastEnd != std::string::npos)
+        data.resize(lastEnd + 1);
+}
+
 } // namespace
 
 std::string validUtf8(std::string_view text)
@@ -147,13 +159,14 @@ void LogTailReader::close()
     }
 }
 
-bool LogTailReader::readFrom(std::uint64_t from, std::string& data)
+bool LogTailReader::readFrom(std::uint64_t from, std::string& data, std::size_t limit)
 {
     data.clear();
     char buffer[kChunk];
     std::uint64_t at = from;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    while (data.size() < limit) {
+        const std::size_t want = std::min(sizeof buffer, limit - data.size());
+        const ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(at));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -167,15 +180,25 @@ bool LogTailReader::readFrom(std::uint64_t from, std::string& data)
     return !data.empty();
 }
 
-void LogTailReader::readToEnd(std::vector<std::string>& lines)
+bool LogTailReader::readToEnd(std::vector<std::string>& lines)
 {
     if (fd < 0)
-        return;
+        return false;
     std::string data;
-    if (!readFrom(offset, data))
-        return;
+    if (!readFrom(offset, data, kPollBytes))
+        return false;
+    keepWholeLines(data, kPollBytes);
     offset += data.size();
     splitLogLines(data, lines);
+    return true;
+}
+
+void LogTailReader::finishOldFile(std::vector<std::string>& lines)
+{
+    // Nothing is appended to it any more: read all that is left.
+    while (readToEnd(lines)) {
+    }
+    close();
 }
 
 std::vector<std::string> LogTailReader::readInitialTail()
@@ -192,7 +215,8 @@ std::vector<std::string> LogTailReader::readInitialTail()
         cut = true;
     }
     std::string data;
-    readFrom(from, data);
+    readFrom(from, data, kTailBytes);
+    keepWholeLines(data, kTailBytes);
     offset = from + data.size();
     std::string_view text = data;
     if (cut) {
@@ -227,8 +251,7 @@ std::vector<std::string> LogTailReader::poll(bool restart)
         if (errno == ENOENT || errno == ENOTDIR) {
             // Deleted: what was written before is still ours to show; the
             // file made anew later is opened by a following poll.
-            readToEnd(lines);
-            close();
+            finishOldFile(lines);
         } else {
             readToEnd(lines); // the path cannot be checked now: keep following
         }
@@ -237,7 +260,7 @@ std::vector<std::string> LogTailReader::poll(bool restart)
     if (atPath.st_dev != device || atPath.st_ino != inode) {
         // Replaced by a rename or recreated: finish the old file, then read
         // the new one from its start.
-        readToEnd(lines);
+        finishOldFile(lines);
         if (open())
             readToEnd(lines);
         return lines;

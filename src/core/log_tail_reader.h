@@ -21,6 +21,9 @@ public:
     static constexpr std::uint64_t kTailBytes = 262144;
     // ... and at most this many lines.
     static constexpr std::size_t kTailLines = 500;
+    // One poll reads at most this much (whole lines), so that a burst is
+    // shown over a few polls and a stop request is never kept waiting.
+    static constexpr std::size_t kPollBytes = 1048576;
 
     // `cutMarker` (UTF-8, without a line end) leads the initial tail when
     // earlier lines were left out.
@@ -38,7 +41,8 @@ public:
     // One poll: the lines added since the last read. `restart` reads the
     // file again from its start (it was cleared by us). A file that is not
     // open is tried again; one that shrank, or whose path now names another
-    // file, is read from its start. Lines read here are not capped.
+    // file, is read from its start. Lines read here are not capped; a burst
+    // larger than kPollBytes comes over several polls.
     std::vector<std::string> poll(bool restart = false);
 
     bool isOpen() const { return fd >= 0; }
@@ -48,10 +52,14 @@ public:
 private:
     bool open();
     void close();
-    // Reads from `offset` to the end of the file, advancing `offset`.
-    void readToEnd(std::vector<std::string>& lines);
-    // Reads [from, end of file) into `data`; false when nothing could be read.
-    bool readFrom(std::uint64_t from, std::string& data);
+    // Reads whole lines from `offset` on, at most kPollBytes, advancing
+    // `offset`; false when there was nothing to read.
+    bool readToEnd(std::vector<std::string>& lines);
+    // Reads what is left of a file that was deleted or replaced, and closes it.
+    void finishOldFile(std::vector<std::string>& lines);
+    // Reads at most `limit` bytes from `from` on into `data`; false when
+    // nothing could be read.
+    bool readFrom(std::uint64_t from, std::string& data, std::size_t limit);
 
     std::filesystem::path file;
     std::string cutMarker;

@@ -147,6 +147,28 @@ TEST(LogTailReader, FollowsADeletedFileUntilItIsMadeAnew)
     EXPECT_EQ(reader.position(), 2 * logLine(0).size());
 }
 
+// A burst of 3 MiB arrives over several polls, every line whole and in order.
+TEST(LogTailReader, ALargeBurstComesInWholeLines)
+{
+    testsupport::ScratchFolder folder;
+    const fs::path path = folder.path() / "tallowbrook.log";
+    writeFile(path, "");
+    LogTailReader reader(path, kMarker);
+    ASSERT_EQ(reader.readInitialTail(), Lines{});
+    const int count = 3 * 1048576 / 300 + 7;
+    appendFile(path, logText(0, count, 300));
+
+    Lines all;
+    int polls = 0;
+    for (Lines batch = reader.poll(); !batch.empty(); batch = reader.poll()) {
+        ++polls;
+        EXPECT_LE(batch.size() * 300, LogTailReader::kPollBytes);
+        all.insert(all.end(), batch.begin(), batch.end());
+    }
+    EXPECT_GE(polls, 3);
+    EXPECT_EQ(all, logLines(0, count, 300));
+}
+
 TEST(LogTailReader, RefusesWhatIsNotARegularFile)
 {
     testsupport::ScratchFolder folder;

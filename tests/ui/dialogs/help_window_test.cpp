@@ -272,6 +272,11 @@ TEST_F(HelpWindowTest, Screenshots)
             ASSERT_TRUE(window->HasContent());
             const std::string name = std::string("help_window_") + code + (theme == 1 ? "_dark" : "_light");
             EXPECT_FALSE(testsupport::saveScreenshot(window, name).empty());
+            // The end of the page, with the table of files.
+            auto* html = dynamic_cast<wxHtmlWindow*>(window->FindWindowByName("htmlWindow", window));
+            ASSERT_NE(html, nullptr);
+            EXPECT_TRUE(html->LoadPage("#files"));
+            EXPECT_FALSE(testsupport::saveScreenshot(window, name + "_end").empty());
             window->Destroy();
             testsupport::pumpEvents();
         }

@@ -7,13 +7,13 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/popupwin.h>
 #include <wx/uiaction.h>
 
 #include "platform/gtk/zoom_overlay_x11.h"
 #include "support/gui/gui_environment.h"
+#include "ui/dialogs/screen_capture.h"
 #include "ui/dialogs/win_zoom_transition.h"
 #include "ui/dialogs/zoom_progress.h"
 
@@ -28,31 +28,7 @@ using namespace std::chrono_literals;
 const wxColour kBelow(40, 160, 60);
 const wxColour kPopup(200, 30, 30);
 
-// What the screen shows (the root window's pixels, every window drawn in).
-wxImage screenArea(const wxRect& area)
-{
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width,
-                                                   area.height);
-    if (!pixbuf)
-        return wxImage();
-    wxImage image(area.width, area.height);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x) {
-            const guchar* px = data + y * stride + x * channels;
-            image.SetRGB(x, y, px[0], px[1], px[2]);
-        }
-    g_object_unref(pixbuf);
-    return image;
-}
-
-wxColour screenPixel(const wxPoint& at)
-{
-    const wxImage image = screenArea(wxRect(at, wxSize(1, 1)));
-    return image.IsOk() ? wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)) : wxColour();
-}
+using screencapture::screenPixel;
 
 ::testing::AssertionResult near(const wxColour& actual, const wxColour& expected, int tolerance = 6)
 {
@@ -72,6 +48,40 @@ wxColour blend(const wxColour& top, const wxColour& bottom, int opacity)
                     channel(top.Blue(), bottom.Blue()));
 }
 
+bool isOverlay(Display* display, Window window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool ours = hint.res_class && std::string(hint.res_class) == platform::kZoomOverlayClassName;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours;
+}
+
+// Whether the overlay lies above the window in the stacking order.
+bool overlayAbove(wxWindow* window)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle())));
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    int windowAt = -1;
+    int overlayAt = -1;
+    for (unsigned i = 0; i < count; ++i) { // bottom first
+        if (children[i] == xid)
+            windowAt = static_cast<int>(i);
+        else if (isOverlay(display, children[i]))
+            overlayAt = static_cast<int>(i);
+    }
+    XFree(children);
+    return windowAt >= 0 && overlayAt > windowAt;
+}
+
 // The overlay windows of this process that are mapped, found by their class.
 int mappedOverlays()
 {
@@ -84,14 +94,9 @@ int mappedOverlays()
         return -1;
     int mapped = 0;
     for (unsigned i = 0; i < count; ++i) {
-        XClassHint hint{};
-        if (!XGetClassHint(display, children[i], &hint))
-            continue;
-        const bool ours = hint.res_class && std::string(hint.res_class) == platform::kZoomOverlayClassName;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
         XWindowAttributes attributes{};
-        if (ours && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        if (isOverlay(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes)
+            && attributes.map_state == IsViewable)
             ++mapped;
     }
     XFree(children);
@@ -180,12 +185,11 @@ TEST_F(ZoomOverlayX11Test, OpeningShowsTheScaledImageOverWhatLiesBeneathThenTheW
         << "image at " << image.x << "," << image.y << " " << image.width << "x" << image.height;
     // Inside the window's place but outside its smaller image: still beneath.
     EXPECT_TRUE(near(screenPixel(wxPoint(690, 490)), kBelow));
+    // The window was mapped after the overlay showed; the overlay covers it
+    // all the same, as it must where the window cannot be cloaked.
+    EXPECT_TRUE(overlayAbove(popup));
     EXPECT_TRUE(near(screenPixel(wxPoint(image.GetRight() + 2, image.y + 10)), kBelow));
-    const wxImage frame = screenArea(anchor + popupRect);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(frame.SaveFile(wxString::FromUTF8(testsupport::screenshotPath("zoom_mid_animation")),
-                               wxBITMAP_TYPE_PNG));
+    screencapture::saveScreenArea(anchor + popupRect, "zoom_mid_animation");
 
     // Clicks go through the overlay, on the image too, to the frame below.
     wxUIActionSimulator input;
