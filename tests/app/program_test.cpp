@@ -264,3 +264,17 @@ TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
         closeAndExpectCleanExit(pid, *window);
     }
 }
+
+TEST_F(ProgramFixture, LockThatCannotBeTakenLetsTheProgramRunUnguarded)
+{
+    std::filesystem::create_directory(scratch.path() / "tmp" / "Tallowbrook_SingleInstance");
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    EXPECT_NE(log().find("[ERROR] single instance: the lock \"Global\\Tallowbrook_SingleInstance\" could not be "
+                         "taken (error "),
+              std::string::npos)
+        << log();
+    closeAndExpectCleanExit(pid, *window);
+}
