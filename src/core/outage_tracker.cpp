@@ -32,6 +32,21 @@ private:
     std::unordered_map<std::string_view, const Target*> byHost_;
 };
 
+// Ends the outages of every key `watched` does not hold.
+void pruneUnwatched(OutageTracker::OutageTimes& outageSince, OutageTracker::KeySet& alarmedKeys,
+                    const WatchedTargets& watched)
+{
+    for (auto it = outageSince.begin(); it != outageSince.end();) {
+        if (watched.find(it->first.first, it->first.second)) {
+            ++it;
+            continue;
+        }
+        if (const auto alarmed = alarmedKeys.find(it->first); alarmed != alarmedKeys.end())
+            alarmedKeys.erase(alarmed);
+        it = outageSince.erase(it);
+    }
+}
+
 } // namespace
 
 std::vector<OutageKey> OutageTracker::onScanResults(const std::vector<ScanResult>& batch,
@@ -49,54 +64,59 @@ std::vector<OutageKey> OutageTracker::onScanResults(const std::vector<ScanResult
         const Target* target = watched.find(result.hostname, result.svcName);
         if (!target)
             continue;
-        OutageKey key(result.hostname, result.svcName);
+        const OutageKeyView key(result.hostname, result.svcName);
         if (result.status != ScanStatus::Timeout) {
             endOutage(key);
             continue;
         }
-        outageSince_.try_emplace(key, now);  // a running outage keeps its first time
+        // A running outage keeps its first time.
+        auto outage = outageSince_.find(key);
+        if (outage == outageSince_.end())
+            outage = outageSince_.emplace(OutageKey(key), now).first;
         const int interval = target->effectiveScanPeriod(period);
-        if (shouldAlarm(key, target->effectiveAlarmMode(globalMode), interval, now))
-            due.push_back(std::move(key));
+        if (shouldAlarm(outage, target->effectiveAlarmMode(globalMode), interval, now))
+            due.push_back(outage->first);
     }
-    prune(targets);
+    pruneUnwatched(outageSince_, alarmedKeys_, watched);
     return due;
 }
 
 void OutageTracker::prune(const std::vector<Target>& targets)
 {
-    if (outageSince_.empty())
-        return;
-    const WatchedTargets watched(targets);
-    for (auto it = outageSince_.begin(); it != outageSince_.end();) {
-        if (watched.find(it->first.first, it->first.second)) {
-            ++it;
-            continue;
-        }
-        alarmedKeys_.erase(it->first);
-        it = outageSince_.erase(it);
-    }
+    if (!outageSince_.empty())
+        pruneUnwatched(outageSince_, alarmedKeys_, WatchedTargets(targets));
 }
 
 bool OutageTracker::shouldAlarm(const OutageKey& key, int mode, int interval, std::int64_t now)
+{
+    const auto outage = outageSince_.find(key);
+    if (outage != outageSince_.end())
+        return shouldAlarm(outage, mode, interval, now);
+    // Only the once-per-outage mode decides without a running outage.
+    return static_cast<AlarmMode>(mode) == AlarmMode::EveryPass ||
+           (static_cast<AlarmMode>(mode) == AlarmMode::OncePerOutage && alarmedKeys_.insert(key).second);
+}
+
+bool OutageTracker::shouldAlarm(OutageTimes::const_iterator outage, int mode, int interval, std::int64_t now)
 {
     switch (static_cast<AlarmMode>(mode)) {
     case AlarmMode::EveryPass:
         return true;
     case AlarmMode::OncePerOutage:
-        return alarmedKeys_.insert(key).second;
-    case AlarmMode::AfterThreeTimeouts: {
-        const auto it = outageSince_.find(key);
-        if (it == outageSince_.end())
+        if (alarmedKeys_.find(outage->first) != alarmedKeys_.end())
             return false;
-        return (now - it->second) / std::max(1, interval) >= 3;
-    }
+        alarmedKeys_.insert(outage->first);
+        return true;
+    case AlarmMode::AfterThreeTimeouts:
+        return (now - outage->second) / std::max(1, interval) >= 3;
     }
     return false;
 }
 
-void OutageTracker::endOutage(const OutageKey& key)
+void OutageTracker::endOutage(const OutageKeyView& key)
 {
-    outageSince_.erase(key);
-    alarmedKeys_.erase(key);
+    if (const auto it = outageSince_.find(key); it != outageSince_.end())
+        outageSince_.erase(it);
+    if (const auto it = alarmedKeys_.find(key); it != alarmedKeys_.end())
+        alarmedKeys_.erase(it);
 }

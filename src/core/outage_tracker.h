@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,19 @@ enum class AlarmMode : std::int32_t {
 
 // (host name, service name), both UTF-8.
 using OutageKey = std::pair<std::string, std::string>;
+using OutageKeyView = std::pair<std::string_view, std::string_view>;
+
+// Orders keys as std::pair does, and lets a view find a key without a copy.
+struct OutageKeyOrder {
+    using is_transparent = void;
+    static OutageKeyView view(const OutageKey& key) { return {key.first, key.second}; }
+    static OutageKeyView view(const OutageKeyView& key) { return key; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        return view(a) < view(b);
+    }
+};
 
 // Which services are in an outage and which of them are due for an alarm.
 // No window, no sound, no clock: the caller passes the time in, as seconds
@@ -49,10 +63,14 @@ public:
     bool inOutage(const OutageKey& key) const { return outageSince_.count(key) != 0; }
     std::size_t outageCount() const { return outageSince_.size(); }
 
-private:
-    void endOutage(const OutageKey& key);
+    using OutageTimes = std::map<OutageKey, std::int64_t, OutageKeyOrder>;
+    using KeySet = std::set<OutageKey, OutageKeyOrder>;
 
-    std::map<OutageKey, std::int64_t> outageSince_;  // first timeout of the running outage
-    std::set<OutageKey> alarmedKeys_;                 // alarmed under OncePerOutage
+private:
+    bool shouldAlarm(OutageTimes::const_iterator outage, int mode, int interval, std::int64_t now);
+    void endOutage(const OutageKeyView& key);
+
+    OutageTimes outageSince_;  // first timeout of the running outage
+    KeySet alarmedKeys_;       // alarmed under OncePerOutage
     bool seenResults_ = false;
 };

@@ -60,7 +60,7 @@ public:
         {
             // A start failure goes through the toolkit's error log (a dialog).
             wxLogNull quiet;
-            pid = wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE, process);
+            pid = wxExecute(args.data(), wxEXEC_ASYNC, process);
         }
         process->starting = false;
         const bool ended = process->ended;

@@ -6,32 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/core/outage_test_data.h"
+
 namespace {
 
-Target makeTarget(const std::string& host, const std::vector<std::string>& services, int alarmOverride = -1,
-                  int period = 0)
-{
-    Target target;
-    target.hostname = host;
-    target.alarmModeOverride = alarmOverride;
-    target.scanPeriod = period;
-    for (std::size_t i = 0; i < services.size(); ++i) {
-        Service service;
-        service.name = services[i];
-        service.protocol = Protocol::TCP;
-        service.port = static_cast<std::uint16_t>(1000 + i);
-        target.services.push_back(service);
-    }
-    return target;
-}
+using testsupport::watchedTarget;
 
 ScanResult result(const std::string& host, const std::string& service, ScanStatus status)
 {
-    ScanResult r;
-    r.hostname = host;
-    r.svcName = service;
-    r.status = status;
-    return r;
+    return testsupport::scanResult(host, service, status);
 }
 
 constexpr ScanStatus T = ScanStatus::Timeout;
@@ -93,7 +76,7 @@ TEST(OutageTracker, AlarmsFollowTheModeInForce)
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"}, c.targetOverride, c.targetPeriod)};
+        const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"}, c.targetOverride, c.targetPeriod)};
         OutageTracker tracker;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
@@ -109,7 +92,7 @@ TEST(OutageTracker, AlarmsFollowTheModeInForce)
 
 TEST(OutageTracker, DueKeysKeepBatchOrderAndRepeats)
 {
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP", "SSH"}), makeTarget("beta", {"DNS"})};
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP", "SSH"}), watchedTarget("beta", {"DNS"})};
     OutageTracker tracker;
     const auto due = tracker.onScanResults({result("beta", "DNS", T), result("alpha", "SSH", T),
                                             result("alpha", "HTTP", A), result("beta", "DNS", T)},
@@ -122,7 +105,7 @@ TEST(OutageTracker, DueKeysKeepBatchOrderAndRepeats)
 // The first timeout of an outage sets its start; later timeouts keep it.
 TEST(OutageTracker, RepeatedTimeoutKeepsTheFirstTime)
 {
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"}, 2)};
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"}, 2)};
     OutageTracker tracker;
     tracker.onScanResults({result("alpha", "HTTP", T), result("alpha", "HTTP", T)}, targets, 60, 0, 0);
     tracker.onScanResults({result("alpha", "HTTP", T)}, targets, 60, 0, 120);
@@ -131,9 +114,32 @@ TEST(OutageTracker, RepeatedTimeoutKeepsTheFirstTime)
     EXPECT_FALSE(tracker.shouldAlarm({"beta", "HTTP"}, 2, 60, 10'000)) << "no outage, no alarm";
 }
 
+// The decision asked for a key outside a running outage.
+TEST(OutageTracker, DecisionWithoutARunningOutage)
+{
+    struct Case {
+        int mode;
+        std::vector<bool> answers;  // three questions in a row
+    };
+    const std::vector<Case> cases = {
+        {0, {true, true, true}},
+        {1, {true, false, false}},
+        {2, {false, false, false}},
+        {3, {false, false, false}},
+        {-1, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        OutageTracker tracker;
+        for (const bool expected : c.answers)
+            EXPECT_EQ(tracker.shouldAlarm({"alpha", "HTTP"}, c.mode, 60, 10'000), expected);
+        EXPECT_FALSE(tracker.hasOutage());
+    }
+}
+
 TEST(OutageTracker, EmptyBatchChangesNothing)
 {
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"})};
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"})};
     OutageTracker fresh;
     EXPECT_TRUE(fresh.onScanResults({}, targets, 60, 0, 0).empty());
     EXPECT_FALSE(fresh.hadResults());
@@ -169,13 +175,13 @@ TEST(OutageTracker, TargetEditsEndTheOutagesTheyUnwatch)
         {"service removed", [](std::vector<Target>& t) { t[0].removeServiceAt(1); }, true, false},
         {"service renamed", [](std::vector<Target>& t) { t[0].services[0].name = "HTTP-alt"; }, false, true},
         {"all services removed", [](std::vector<Target>& t) { t[0].services.clear(); }, false, false},
-        {"another target added", [](std::vector<Target>& t) { t.push_back(makeTarget("gamma", {"HTTP"})); }, true,
+        {"another target added", [](std::vector<Target>& t) { t.push_back(watchedTarget("gamma", {"HTTP"})); }, true,
          true},
     };
     for (const bool throughBatch : {false, true}) {
         for (const EditCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (throughBatch ? " (next batch)" : " (prune)"));
-            std::vector<Target> targets = {makeTarget("alpha", {"HTTP", "SSH"}), makeTarget("beta", {"DNS"})};
+            std::vector<Target> targets = {watchedTarget("alpha", {"HTTP", "SSH"}), watchedTarget("beta", {"DNS"})};
             OutageTracker tracker;
             tracker.onScanResults({result("alpha", "HTTP", T), result("alpha", "SSH", T)}, targets, 60, 1, 0);
             c.edit(targets);
@@ -192,7 +198,7 @@ TEST(OutageTracker, TargetEditsEndTheOutagesTheyUnwatch)
 
 TEST(OutageTracker, PrunedOutageAlarmsAgainWhenWatchedAgain)
 {
-    std::vector<Target> targets = {makeTarget("alpha", {"HTTP"})};
+    std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"})};
     OutageTracker tracker;
     EXPECT_EQ(tracker.onScanResults({result("alpha", "HTTP", T)}, targets, 60, 1, 0).size(), 1u);
     targets[0].enabled = false;
@@ -204,9 +210,9 @@ TEST(OutageTracker, PrunedOutageAlarmsAgainWhenWatchedAgain)
 
 TEST(OutageTracker, ResultsNoEnabledTargetWatchesAreIgnored)
 {
-    Target disabled = makeTarget("beta", {"HTTP"});
+    Target disabled = watchedTarget("beta", {"HTTP"});
     disabled.enabled = false;
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"}), disabled};
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"}), disabled};
     const std::vector<ScanResult> stray = {
         result("unknown", "HTTP", T),   // host not in the list
         result("alpha", "Telnet", T),   // service the target does not watch (removed mid-scan)
@@ -226,8 +232,8 @@ TEST(OutageTracker, ResultsNoEnabledTargetWatchesAreIgnored)
 // first entry decides, as a search from the front would.
 TEST(OutageTracker, FirstTargetOfAHostNameDecides)
 {
-    Target second = makeTarget("alpha", {"HTTP"}, 0);
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP"}, 1), second};
+    Target second = watchedTarget("alpha", {"HTTP"}, 0);
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP"}, 1), second};
     OutageTracker tracker;
     EXPECT_EQ(tracker.onScanResults({result("alpha", "HTTP", T)}, targets, 60, 0, 0).size(), 1u);
     EXPECT_TRUE(tracker.onScanResults({result("alpha", "HTTP", T)}, targets, 60, 0, 60).empty())

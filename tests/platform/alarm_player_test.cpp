@@ -10,6 +10,7 @@
 
 #include "core/logger.h"
 #include "core/resource_paths.h"
+#include "support/core/outage_test_data.h"
 #include "support/core/scratch_folder.h"
 
 namespace {
@@ -39,24 +40,9 @@ struct FakeOutput : platform::AlarmOutput {
     std::shared_ptr<Log> log;
 };
 
-struct RecordingSink : ILoggerSink {
-    void write(LogLevel level, const std::string& line) override
-    {
-        if (level == LogLevels::Warn)
-            warnings.push_back(line);
-    }
-    std::vector<std::string> warnings;
-};
-
-// The logger keeps its sinks for the process: one sink, emptied per test.
-RecordingSink& logged()
+testsupport::WarnLines& logged()
 {
-    static const auto sink = [] {
-        auto s = std::make_shared<RecordingSink>();
-        gLogger.addSink(s);
-        return s;
-    }();
-    return *sink;
+    return testsupport::loggedWarnings();
 }
 
 void writeBytes(const std::string& path, const std::string& bytes)
@@ -76,7 +62,7 @@ std::string canonicalWav()
 
 class AlarmPlayerTest : public testing::Test {
 protected:
-    void SetUp() override { logged().warnings.clear(); }
+    void SetUp() override { logged().lines.clear(); }
 
     std::unique_ptr<platform::AlarmPlayer> player(const std::string& fileName)
     {
@@ -98,7 +84,7 @@ TEST_F(AlarmPlayerTest, MissingFileBeepsWithoutALogLine)
         p->play();
     EXPECT_EQ(log->beeps, 3);
     EXPECT_TRUE(log->starts.empty());
-    EXPECT_TRUE(logged().warnings.empty());
+    EXPECT_TRUE(logged().lines.empty());
 }
 
 TEST_F(AlarmPlayerTest, InvalidFileWarnsOnceAndBeepsAtEveryAlarm)
@@ -117,7 +103,7 @@ TEST_F(AlarmPlayerTest, InvalidFileWarnsOnceAndBeepsAtEveryAlarm)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged().warnings.clear();
+        logged().lines.clear();
         log = std::make_shared<FakeOutput::Log>();
         writeBytes(scratch.file("alarm.wav"), c.bytes);
         auto p = player("alarm.wav");
@@ -127,10 +113,8 @@ TEST_F(AlarmPlayerTest, InvalidFileWarnsOnceAndBeepsAtEveryAlarm)
         EXPECT_FALSE(p->hasSound());
         EXPECT_EQ(log->beeps, 2);
         EXPECT_TRUE(log->starts.empty());
-        ASSERT_EQ(logged().warnings.size(), 1u);
-        EXPECT_NE(logged().warnings[0].find("[WARN] alarm sound could not be loaded: " + scratch.file("alarm.wav")),
-                  std::string::npos)
-            << logged().warnings[0];
+        ASSERT_EQ(logged().lines.size(), 1u);
+        EXPECT_EQ(logged().lines[0], "alarm sound could not be loaded: " + scratch.file("alarm.wav"));
     }
 }
 
@@ -156,7 +140,7 @@ TEST_F(AlarmPlayerTest, ValidFileRunsThePlayerOneAtATime)
     p->play();
     EXPECT_EQ(log->starts.size(), 2u);
     EXPECT_EQ(log->beeps, 0);
-    EXPECT_TRUE(logged().warnings.empty());
+    EXPECT_TRUE(logged().lines.empty());
 }
 
 TEST_F(AlarmPlayerTest, BellWhenThePlayerCannotPlay)
@@ -223,7 +207,7 @@ TEST_F(AlarmPlayerTest, GeneratedAlarmToneLoads)
     auto p = std::make_unique<platform::AlarmPlayer>(std::make_unique<FakeOutput>(log));
     p->load(tone.GetFullPath());
     EXPECT_TRUE(p->hasSound());
-    EXPECT_TRUE(logged().warnings.empty());
+    EXPECT_TRUE(logged().lines.empty());
 }
 
 TEST_F(AlarmPlayerTest, PlayerFoundOnPathInOrderOfPreference)

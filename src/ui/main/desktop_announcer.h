@@ -16,8 +16,8 @@ public:
 
     void playAlarmSound() override;
     void showNotification(const wxString& title, const wxString& message, wxWindow* parent) override;
-    // Kept only: libnotify notifications do not belong to a tray icon.
-    void setTrayIcon(wxTaskBarIcon* icon) override { trayIcon = icon; }
+    // libnotify notifications come from the desktop, not from a tray icon.
+    void setTrayIcon(wxTaskBarIcon*) override {}
 
     const platform::AlarmPlayer& player() const { return alarmPlayer; }
 
@@ -25,5 +25,4 @@ private:
     platform::AlarmPlayer alarmPlayer;
     // The last one shown, kept until the next replaces it.
     std::unique_ptr<wxNotificationMessage> notification;
-    wxTaskBarIcon* trayIcon = nullptr;
 };

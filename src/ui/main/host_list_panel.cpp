@@ -56,6 +56,7 @@ void HostListPanel::SetOnDelete(Callback callback)
 void HostListPanel::SetTargets(std::vector<Target> newTargets)
 {
     targets = std::move(newTargets);
+    fittedTexts.clear();
     if (selected >= targets.size())
         selected = targets.empty() ? 0 : targets.size() - 1;
     RebuildRows();

@@ -108,6 +108,24 @@ private:
     Callback onSelect;
     Callback onEdit;
     Callback onDelete;
+    // A target row's texts as cut to the room left of the icons: measuring
+    // is the dearest part of a paint, so it is done once per target, width
+    // and font, not at every paint.
+    struct FittedText {
+        bool ready = false;
+        wxString name;
+        wxString address;
+        double nameHeight = 0;
+    };
+    // Forgets the cut texts when the room or a font changed.
+    void KeepFittedTexts(const wxFont& nameFont, const wxFont& addressFont, double width);
+    const FittedText& FittedFor(wxGraphicsContext& gc, std::size_t targetIndex, const wxFont& nameFont,
+                                const wxFont& addressFont);
+    std::vector<FittedText> fittedTexts;
+    double fittedWidth = -1;
+    wxString fittedNameFont;
+    wxString fittedAddressFont;
+
     // Holds the scroll offset; size and scale follow the window.
     mutable HostListLayout layout;
     WheelNotches wheel;

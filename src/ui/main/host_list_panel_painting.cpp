@@ -24,11 +24,11 @@ struct UnitPoint {
     double y;
 };
 
-// Strokes the points (in units of the square's side) as one open or closed line.
-void strokeUnitPath(wxGraphicsContext& gc, double x, double y, double side, std::initializer_list<UnitPoint> points,
-                    bool closed = false)
+// Adds the points (in units of the square's side) to the path as one open
+// or closed line.
+void addUnitLine(wxGraphicsPath& path, double x, double y, double side, std::initializer_list<UnitPoint> points,
+                 bool closed = false)
 {
-    wxGraphicsPath path = gc.CreatePath();
     bool first = true;
     for (const UnitPoint& p : points) {
         if (first)
@@ -39,7 +39,6 @@ void strokeUnitPath(wxGraphicsContext& gc, double x, double y, double side, std:
     }
     if (closed)
         path.CloseSubpath();
-    gc.StrokePath(path);
 }
 
 wxGraphicsPen roundPen(wxGraphicsContext& gc, const wxColour& colour, double width)
@@ -65,19 +64,24 @@ double textWidth(wxGraphicsContext& gc, const wxString& text)
 
 } // namespace
 
+// Each icon is one path of several lines, stroked at once.
 void HostListPanel::DrawPencil(wxGraphicsContext& gc, double x, double y, double c)
 {
-    strokeUnitPath(gc, x, y, c, {{0.08, 0.92}, {0.34, 0.84}, {0.92, 0.26}, {0.74, 0.08}, {0.16, 0.66}}, true);
-    strokeUnitPath(gc, x, y, c, {{0.16, 0.66}, {0.34, 0.84}});
+    wxGraphicsPath path = gc.CreatePath();
+    addUnitLine(path, x, y, c, {{0.08, 0.92}, {0.34, 0.84}, {0.92, 0.26}, {0.74, 0.08}, {0.16, 0.66}}, true);
+    addUnitLine(path, x, y, c, {{0.16, 0.66}, {0.34, 0.84}});
+    gc.StrokePath(path);
 }
 
 void HostListPanel::DrawTrash(wxGraphicsContext& gc, double x, double y, double c)
 {
-    strokeUnitPath(gc, x, y, c, {{0.08, 0.24}, {0.92, 0.24}});
-    strokeUnitPath(gc, x, y, c, {{0.36, 0.24}, {0.36, 0.08}, {0.64, 0.08}, {0.64, 0.24}});
-    strokeUnitPath(gc, x, y, c, {{0.18, 0.24}, {0.25, 0.94}, {0.75, 0.94}, {0.82, 0.24}});
-    strokeUnitPath(gc, x, y, c, {{0.41, 0.38}, {0.43, 0.82}});
-    strokeUnitPath(gc, x, y, c, {{0.59, 0.38}, {0.57, 0.82}});
+    wxGraphicsPath path = gc.CreatePath();
+    addUnitLine(path, x, y, c, {{0.08, 0.24}, {0.92, 0.24}});
+    addUnitLine(path, x, y, c, {{0.36, 0.24}, {0.36, 0.08}, {0.64, 0.08}, {0.64, 0.24}});
+    addUnitLine(path, x, y, c, {{0.18, 0.24}, {0.25, 0.94}, {0.75, 0.94}, {0.82, 0.24}});
+    addUnitLine(path, x, y, c, {{0.41, 0.38}, {0.43, 0.82}});
+    addUnitLine(path, x, y, c, {{0.59, 0.38}, {0.57, 0.82}});
+    gc.StrokePath(path);
 }
 
 void HostListPanel::DrawChevron(wxGraphicsContext& gc, double cx, double cy, double d, bool up)
@@ -106,6 +110,37 @@ void HostListPanel::DrawGlowText(wxGraphicsContext& gc, const wxFont& font, cons
     }
     gc.SetFont(font, colour);
     gc.DrawText(text, x, y);
+}
+
+void HostListPanel::KeepFittedTexts(const wxFont& nameFont, const wxFont& addressFont, double width)
+{
+    // Font descriptions, not wxFont's operator==, which asks a screen DC for pixel sizes.
+    const wxString nameKey = nameFont.GetNativeFontInfoDesc();
+    const wxString addressKey = addressFont.GetNativeFontInfoDesc();
+    if (width == fittedWidth && nameKey == fittedNameFont && addressKey == fittedAddressFont
+        && fittedTexts.size() == targets.size())
+        return;
+    fittedTexts.assign(targets.size(), FittedText());
+    fittedWidth = width;
+    fittedNameFont = nameKey;
+    fittedAddressFont = addressKey;
+}
+
+const HostListPanel::FittedText& HostListPanel::FittedFor(wxGraphicsContext& gc, std::size_t targetIndex,
+                                                         const wxFont& nameFont, const wxFont& addressFont)
+{
+    FittedText& text = fittedTexts[targetIndex];
+    if (!text.ready) {
+        const Target& target = targets[targetIndex];
+        const wxString name = wxString::FromUTF8(target.hostname);
+        gc.SetFont(nameFont, *wxBLACK);
+        text.nameHeight = textHeight(gc, name); // of the whole name, cut or not
+        text.name = fitText(gc, name, fittedWidth);
+        gc.SetFont(addressFont, *wxBLACK);
+        text.address = fitText(gc, wxString::FromUTF8(target.ipAddress), fittedWidth);
+        text.ready = true;
+    }
+    return text;
 }
 
 void HostListPanel::OnPaint(wxPaintEvent&)
@@ -141,6 +176,7 @@ void HostListPanel::Paint(wxDC* target)
     const bool bloom = appearance::bloomEnabled();
 
     const double textMax = std::max(0.0, geometry.ActionX(HostListLayout::kEdit) - HostListLayout::kIconGap * s - inset);
+    KeepFittedTexts(nameFont, addressFont, textMax);
     const int selectedRow = SelectedRow();
     const double iconSide = HostListLayout::kIconSize * s;
     const double iconPen = std::max(1.0, std::trunc(1.3 * s));
@@ -168,7 +204,6 @@ void HostListPanel::Paint(wxDC* target)
             continue;
         }
 
-        const Target& shown = targets[row.targetIndex];
         const bool isSelected = static_cast<int>(i) == selectedRow;
         const bool isHovered = static_cast<int>(i) == hoveredRow;
         wxColour fill = theme->sidebarBackground();
@@ -184,13 +219,12 @@ void HostListPanel::Paint(wxDC* target)
             gc->DrawRectangle(0, y, 3.0 * s, rh);
         }
 
-        const wxString name = wxString::FromUTF8(shown.hostname);
+        const FittedText& text = FittedFor(*gc, row.targetIndex, nameFont, addressFont);
         const double nameY = y + 0.4 * inset;
         gc->SetFont(nameFont, theme->text());
-        const double nameHeight = textHeight(*gc, name);
-        gc->DrawText(fitText(*gc, name, textMax), inset, nameY);
+        gc->DrawText(text.name, inset, nameY);
         gc->SetFont(addressFont, muted);
-        gc->DrawText(fitText(*gc, wxString::FromUTF8(shown.ipAddress), textMax), inset, nameY + nameHeight + 3.0 * s);
+        gc->DrawText(text.address, inset, nameY + text.nameHeight + 3.0 * s);
 
         gc->SetBrush(*wxTRANSPARENT_BRUSH);
         const double iconY = y + (rh - iconSide) / 2.0;

@@ -60,7 +60,7 @@ MetricCard::MetricCard(wxWindow* parent, const wxString& cardTitle, int cardColo
     SetMinSize(FromDIP(MinimumSize));
     Bind(wxEVT_PAINT, &MetricCard::OnPaint, this);
     animationTimer.SetOwner(this, wxID_ANY);
-    Bind(wxEVT_TIMER, &MetricCard::OnTimer, this, animationTimer.GetId());
+    Bind(wxEVT_TIMER, &MetricCard::OnTimer, this);
     Bind(wxEVT_LEFT_UP, &MetricCard::OnLeftUp, this);
 }
 
@@ -219,7 +219,12 @@ void MetricCard::DrawFront(wxGraphicsContext& gc, double width, double height)
         DrawGlow(gc, bx, by, f.w - f.border, f.h - f.border, f.radius, 3 * s, accent);
     gc.SetPen(wxPen(accent, penWidthPixels(f.border), wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(theme.surface(), wxBRUSHSTYLE_SOLID));
+    // The outline already lies on pixel centres; the toolkit's half-pixel
+    // shift of odd-width pens would blur a thin one over two pixels.
+    const bool offset = gc.OffsetEnabled();
+    gc.DisableOffset();
     gc.DrawRoundedRectangle(bx, by, f.w - f.border, f.h - f.border, f.radius);
+    gc.EnableOffset(offset);
 
     const double textLeft = f.x0 + f.inner;
     const double textWidthMax = f.w - 2 * f.inner;

@@ -1,8 +1,11 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/weakref.h>
 
+#include "appearance/theme.h"
+#include "appearance/theme_registry.h"
 #include "support/gui/gui_environment.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/page_indicator.h"
@@ -251,6 +254,24 @@ TEST_F(CardPageViewTest, GrowingRowsKeepsTheFirstCardOfThePage)
     EXPECT_EQ(view->GetCardsPerPage(), 12u);
     EXPECT_EQ(view->GetPage(), 1u) << "12 / 12";
     EXPECT_EQ(view->GetIndicator()->GetCaption(), "13-20/20");
+}
+
+// For a person to look at: cards on the second page, arrows and indicator.
+TEST_F(CardPageViewTest, Screenshots)
+{
+    for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
+        useTheme(themeIndex);
+        CardPageView* view = make(3, 2, 2 * 197);
+        std::vector<wxWindow*> cards = makeCards(view, 8);
+        for (wxWindow* card : cards)
+            card->SetBackgroundColour(appearance::currentTheme()->surface());
+        view->SetCards(cards);
+        view->SetPage(1);
+        testsupport::pumpEvents();
+        const std::string name = themeIndex == controltest::kDarkTheme ? "card_pages_dark" : "card_pages_light";
+        EXPECT_FALSE(testsupport::saveScreenshot(view, name).empty());
+        view->Destroy();
+    }
 }
 
 } // namespace

@@ -98,6 +98,16 @@ TEST_F(HostListPanelTest, Construction)
     EXPECT_EQ(list->GetSelected(), 0u);
     EXPECT_EQ(list->GetHoveredRow(), -1);
     EXPECT_FALSE(list->IsScrollable());
+
+    // One target in a group: the others under the translated, upper-cased "Ungrouped", last.
+    std::vector<Target> targets = makeTargets(3);
+    targets[1].group = "lab";
+    list->SetTargets(targets);
+    ASSERT_EQ(list->GetRows().size(), 5u);
+    EXPECT_EQ(list->GetRows()[0].text, "LAB");
+    EXPECT_EQ(list->GetRows()[1].targetIndex, 1u);
+    EXPECT_TRUE(list->GetRows()[2].isHeader);
+    EXPECT_EQ(list->GetRows()[2].text, "UNGROUPED");
 }
 
 TEST_F(HostListPanelTest, ClickOnARowSelectsAndTellsAtOnce)
@@ -369,6 +379,30 @@ TEST_F(HostListPanelTest, PaintsSelectionHoverAndIcons)
     }
 }
 
+TEST_F(HostListPanelTest, HeadersGlowOnlyWithBloom)
+{
+    useTheme(controltest::kDarkTheme);
+    const bool bloom = appearance::bloomEnabled();
+    HostListPanel* list = make(makeTargets(2, {"lab"})); // [LAB] 0 1
+    const wxRect header(0, 0, 240, 28);                 // above the rule
+    const wxColour accent = ui::scaledAccent(theme());
+    appearance::setBloomEnabled(false);
+    const wxImage plain = paint(list).GetSubImage(header);
+    appearance::setBloomEnabled(true);
+    const wxImage glowing = paint(list).GetSubImage(header);
+    appearance::setBloomEnabled(bloom);
+
+    EXPECT_TRUE(paintprobe::anyNear(plain, wxRect(150, 0, 90, 28), accent, 40)) << "caption at the right";
+    EXPECT_FALSE(paintprobe::anyNear(plain, wxRect(0, 0, 120, 28), accent, 40)) << "right-aligned";
+    const int plainInk = paintprobe::countUnlike(plain, theme().sidebarBackground(), 3);
+    const int glowInk = paintprobe::countUnlike(glowing, theme().sidebarBackground(), 3);
+    EXPECT_GT(glowInk, plainInk + 20) << "the glow spreads around the caption";
+    // The rule under the caption, inset at both sides.
+    const wxImage full = paint(list);
+    EXPECT_TRUE(near(pixel(full, 120, 29), theme().neutral(), 2));
+    EXPECT_TRUE(near(pixel(full, 5, 29), theme().sidebarBackground(), 2));
+}
+
 TEST_F(HostListPanelTest, LongNamesEndBeforeTheIcons)
 {
     std::vector<Target> targets = makeTargets(1);
@@ -381,6 +415,29 @@ TEST_F(HostListPanelTest, LongNamesEndBeforeTheIcons)
     for (int x = 180; x < 186; ++x)
         for (int y = 0; y < 40; ++y)
             ASSERT_TRUE(near(pixel(image, x, y), theme().selection(), 4)) << x << "," << y;
+}
+
+// The cut texts are kept between paints: new targets and a new width cut anew.
+TEST_F(HostListPanelTest, CutTextsFollowNewTargetsAndWidths)
+{
+    const std::string longName = "a-very-long-host-name-that-cannot-fit.example.net";
+    std::vector<Target> targets = makeTargets(1);
+    targets[0].hostname = "a";
+    HostListPanel* list = make(targets);
+    auto inkIn = [&](const wxRect& area) {
+        return paintprobe::countUnlike(paint(list).GetSubImage(area), theme().selection(), 24);
+    };
+    const wxRect nameMiddle(60, 2, 100, 20);
+    EXPECT_EQ(inkIn(nameMiddle), 0) << "a short name";
+
+    targets[0].hostname = longName;
+    list->SetTargets(targets);
+    EXPECT_GT(inkIn(nameMiddle), 0) << "the new name is drawn, not the kept one";
+
+    list->SetSize(400, 200); // room for more of the name, right of where it was cut
+    EXPECT_GT(inkIn(wxRect(190, 2, 120, 20)), 0);
+    list->SetSize(240, 200);
+    EXPECT_EQ(inkIn(wxRect(180, 2, 6, 20)), 0) << "cut again for the narrower panel";
 }
 
 // Screenshots for a person to look at: ellipsis, selection bar, hovered icon,
@@ -402,6 +459,10 @@ TEST_F(HostListPanelTest, Screenshots)
             const std::string name = std::string("host_list_") + (themeIndex == controltest::kDarkTheme ? "dark" : "light")
                                      + (withBloom ? "_bloom" : "_plain");
             EXPECT_FALSE(testsupport::saveScreenshot(list, name).empty());
+            // The end: the ungrouped header, the down chevron disabled, the up one hovered.
+            list->ScrollTo(list->MaxScroll());
+            controltest::hover(list, 100, 5);
+            EXPECT_FALSE(testsupport::saveScreenshot(list, name + "_end").empty());
             list->Destroy();
         }
     }

@@ -11,6 +11,7 @@
 #include "core/app_config.h"
 #include "core/languages.h"
 #include "core/logger.h"
+#include "support/core/outage_test_data.h"
 #include "support/core/scratch_folder.h"
 #include "ui/main/desktop_announcer.h"
 
@@ -40,49 +41,12 @@ private:
     std::shared_ptr<Announced> log;
 };
 
-struct WarnSink : ILoggerSink {
-    void write(LogLevel level, const std::string& line) override
-    {
-        if (level == LogLevels::Warn)
-            lines.push_back(line.substr(line.find("[WARN] ") + 7));
-    }
-    std::vector<std::string> lines;
-};
+using testsupport::scanResult;
+using testsupport::watchedTarget;
 
-// The logger keeps its sinks for the process: one sink, emptied per test.
-WarnSink& warnings()
+testsupport::WarnLines& warnings()
 {
-    static const auto sink = [] {
-        auto s = std::make_shared<WarnSink>();
-        gLogger.addSink(s);
-        return s;
-    }();
-    return *sink;
-}
-
-Target makeTarget(const std::string& host, const std::vector<std::string>& services, int alarmOverride = -1)
-{
-    Target target;
-    target.hostname = host;
-    target.alarmModeOverride = alarmOverride;
-    for (std::size_t i = 0; i < services.size(); ++i) {
-        Service service;
-        service.name = services[i];
-        service.protocol = Protocol::TCP;
-        service.port = static_cast<std::uint16_t>(2000 + i);
-        target.services.push_back(service);
-    }
-    return target;
-}
-
-ScanResult result(const std::string& host, const std::string& service, ScanStatus status, std::int64_t at = 0)
-{
-    ScanResult r;
-    r.hostname = host;
-    r.svcName = service;
-    r.status = status;
-    r.scannedAt = at;
-    return r;
+    return testsupport::loggedWarnings();
 }
 
 class OutageNotifierTest : public testing::Test {
@@ -116,7 +80,7 @@ protected:
     std::unique_ptr<OutageNotifier> notifier;
     std::int64_t now = 5000;
     wxFrame* frame = nullptr;
-    const std::vector<Target> targets = {makeTarget("alpha", {"HTTP", "SSH"}), makeTarget("beta", {"DNS"})};
+    const std::vector<Target> targets = {watchedTarget("alpha", {"HTTP", "SSH"}), watchedTarget("beta", {"DNS"})};
 };
 
 } // namespace
@@ -142,13 +106,21 @@ TEST_F(OutageNotifierTest, NotificationTextNamesOneOutageOrCountsThem)
         ASSERT_EQ(applyLanguage(c.language), c.language);
         EXPECT_EQ(OutageNotifier::notificationText(c.due).utf8_string(), c.text);
     }
+    // Every catalogue's texts take the same arguments (a broken one asserts).
+    for (const LanguageInfo& language : supportedLanguages()) {
+        SCOPED_TRACE(language.code.utf8_string());
+        ASSERT_EQ(applyLanguage(language.code), language.code);
+        EXPECT_NE(OutageNotifier::notificationText({{"alpha.example", "HTTPS"}}).Find("alpha.example"), wxNOT_FOUND);
+        EXPECT_NE(OutageNotifier::notificationText({{"alpha.example", "HTTPS"}}).Find("HTTPS"), wxNOT_FOUND);
+        EXPECT_NE(OutageNotifier::notificationText(std::vector<OutageKey>(17, {"a", "b"})).Find("17"), wxNOT_FOUND);
+    }
 }
 
 TEST_F(OutageNotifierTest, BatchAnnouncesSoundWarnLinesAndOneNotification)
 {
     auto& n = make();
-    n.onScanResults({result("beta", "DNS", ScanStatus::Timeout), result("alpha", "HTTP", ScanStatus::Available),
-                     result("alpha", "SSH", ScanStatus::Timeout), result("gamma", "HTTP", ScanStatus::Timeout)},
+    n.onScanResults({scanResult("beta", "DNS", ScanStatus::Timeout), scanResult("alpha", "HTTP", ScanStatus::Available),
+                     scanResult("alpha", "SSH", ScanStatus::Timeout), scanResult("gamma", "HTTP", ScanStatus::Timeout)},
                     targets, frame);
     EXPECT_EQ(announced->sounds, 1);
     const std::vector<std::string> expected = {"outage: beta / DNS", "outage: alpha / SSH"};
@@ -174,11 +146,11 @@ TEST_F(OutageNotifierTest, WhatABatchAnnounces)
     };
     const std::vector<Case> cases = {
         {"notifications off: sound and log lines only", 0, false,
-         {result("alpha", "HTTP", ScanStatus::Timeout), result("beta", "DNS", ScanStatus::Timeout)}, 1, 2, 0},
-        {"nothing due: nothing announced", 2, true, {result("alpha", "HTTP", ScanStatus::Timeout)}, 0, 0, 0},
+         {scanResult("alpha", "HTTP", ScanStatus::Timeout), scanResult("beta", "DNS", ScanStatus::Timeout)}, 1, 2, 0},
+        {"nothing due: nothing announced", 2, true, {scanResult("alpha", "HTTP", ScanStatus::Timeout)}, 0, 0, 0},
         {"only answers: nothing announced", 0, true,
-         {result("alpha", "HTTP", ScanStatus::Refused), result("beta", "DNS", ScanStatus::Error)}, 0, 0, 0},
-        {"ignored hosts: nothing announced", 0, true, {result("gamma", "HTTP", ScanStatus::Timeout)}, 0, 0, 0},
+         {scanResult("alpha", "HTTP", ScanStatus::Refused), scanResult("beta", "DNS", ScanStatus::Error)}, 0, 0, 0},
+        {"ignored hosts: nothing announced", 0, true, {scanResult("gamma", "HTTP", ScanStatus::Timeout)}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +178,7 @@ TEST_F(OutageNotifierTest, EmptyBatchOrNoSettingsChangesNothing)
     {
         SCOPED_TRACE("no settings");
         auto& n = make(nullptr);
-        n.onScanResults({result("alpha", "HTTP", ScanStatus::Timeout)}, targets, frame);
+        n.onScanResults({scanResult("alpha", "HTTP", ScanStatus::Timeout)}, targets, frame);
         EXPECT_FALSE(n.hadResults());
         EXPECT_FALSE(n.hasOutage());
     }
@@ -226,7 +198,7 @@ TEST_F(OutageNotifierTest, AfterThreeTimeoutsCountsOnTheSteadyClock)
     const std::vector<int> soundsAfter = {0, 0, 0, 1, 2};
     for (std::size_t i = 0; i < wallClock.size(); ++i) {
         SCOPED_TRACE("pass " + std::to_string(i));
-        n.onScanResults({result("alpha", "HTTP", ScanStatus::Timeout, wallClock[i])}, targets, frame);
+        n.onScanResults({scanResult("alpha", "HTTP", ScanStatus::Timeout, wallClock[i])}, targets, frame);
         EXPECT_EQ(announced->sounds, soundsAfter[i]);
         now += 60;
     }
@@ -235,7 +207,7 @@ TEST_F(OutageNotifierTest, AfterThreeTimeoutsCountsOnTheSteadyClock)
 TEST_F(OutageNotifierTest, PruneAfterATargetEditClearsTheOutage)
 {
     auto& n = make();
-    n.onScanResults({result("alpha", "SSH", ScanStatus::Timeout)}, targets, frame);
+    n.onScanResults({scanResult("alpha", "SSH", ScanStatus::Timeout)}, targets, frame);
     ASSERT_TRUE(n.hasOutage());
     std::vector<Target> edited = targets;
     edited[0].services[1].name = "SSH (admin)";
@@ -252,9 +224,9 @@ TEST_F(OutageNotifierTest, AlarmStormAnnouncesOncePerBatch)
     std::vector<ScanResult> batch;
     for (int i = 0; i < 300; ++i) {
         const std::string host = "host-" + std::to_string(i);
-        many.push_back(makeTarget(host, {"HTTP", "SSH", "DNS"}));
+        many.push_back(watchedTarget(host, {"HTTP", "SSH", "DNS"}));
         for (const char* service : {"HTTP", "SSH", "DNS"})
-            batch.push_back(result(host, service, ScanStatus::Timeout));
+            batch.push_back(scanResult(host, service, ScanStatus::Timeout));
     }
     auto& n = make();
     for (int pass = 1; pass <= 5; ++pass) {
@@ -299,7 +271,7 @@ TEST_F(OutageNotifierTest, DesktopAnnouncerStartsOnePlayerAtATime)
                      [this] { return now; });
     ASSERT_FALSE(OutageNotifier::alarmSoundPath().empty()) << "the build generates the alarm sound";
     for (int pass = 0; pass < 20; ++pass)
-        n.onScanResults({result("alpha", "HTTP", ScanStatus::Timeout), result("beta", "DNS", ScanStatus::Timeout)},
+        n.onScanResults({scanResult("alpha", "HTTP", ScanStatus::Timeout), scanResult("beta", "DNS", ScanStatus::Timeout)},
                         targets, frame);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(beeps, 0);
