@@ -19,7 +19,7 @@ endforeach()
 add_custom_target(tb_copy_resources DEPENDS ${TB_RESOURCE_OUTPUTS})
 add_dependencies(tb_resources tb_copy_resources)
 
-foreach(extra IN ITEMS locale fonts)
+foreach(extra IN ITEMS locale fonts sounds)
   if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/${extra}.cmake)
     include(${CMAKE_SOURCE_DIR}/cmake/${extra}.cmake)
   endif()

@@ -1,8 +1,14 @@
-// Placeholder entry point until the application shell exists.
-#include <cstdio>
+// The toolkit's entry for the application object.
+#include <wx/app.h>
 
-int main()
+#include "app/app.h"
+#include "app/display_backend.h"
+
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+int main(int argc, char** argv)
 {
-    std::puts("Tallowbrook: the core is built; the main window is not built yet.");
-    return 0;
+    // Before the toolkit opens its display.
+    preferX11Backend();
+    return wxEntry(argc, argv);
 }

@@ -5,16 +5,19 @@
 #include <memory>
 #include <optional>
 
-#include <wx/convauto.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
 #include <wx/strconv.h>
 
+#include "core/logger.h"
+#include "core/settings_file.h"
+
 namespace {
 
-constexpr const char* kAppName = "Tallowbrook";
 constexpr const char* kFileName = "tallowbrook.conf";
 
 wxString defaultPath()
@@ -26,37 +29,39 @@ wxString defaultPath()
     return paths.GetUserConfigDir() + wxFileName::GetPathSeparator() + kFileName;
 }
 
-// Reads like wxConvAuto (a byte-order mark is detected, otherwise UTF-8) but
-// always writes UTF-8. wxConvAuto alone writes back in the encoding it
-// detected, without the mark: a file saved as UTF-16 by an editor would come
-// back unreadable after the first save, and every setting would be lost.
-class ReadAutoWriteUtf8 : public wxMBConv {
-public:
-    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
-    {
-        return reader.ToWChar(dst, dstLen, src, srcLen);
-    }
-    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
-    {
-        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
-    }
-    size_t GetMBNulLen() const override { return 1; }
-    wxMBConv* Clone() const override { return new ReadAutoWriteUtf8; }
-
-private:
-    wxConvAuto reader;
-};
-
-std::unique_ptr<wxFileConfig> openFile(const wxString& path)
+// The entries of `text`, parsed by the toolkit with its complaints silenced:
+// the text never holds what makes it assert, and we report odd lines
+// ourselves.
+std::unique_ptr<wxFileConfig> parse(const wxString& text)
 {
-    auto config = std::make_unique<wxFileConfig>(kAppName, kAppName, path, wxString(),
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
-                                                 ReadAutoWriteUtf8());
+    wxLogNull quiet;
+    wxStringInputStream stream(text);
+    auto config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     // Stored host and adapter names are read back exactly as written.
     config->SetExpandEnvVars(false);
-    // Only save() writes, and it flushes itself; no second write on release.
-    config->DisableAutoSave();
     return config;
+}
+
+bool serialise(wxFileConfig& config, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxString text;
+    wxStringOutputStream stream(&text, wxConvUTF8);
+    if (!config.Save(stream, wxConvUTF8))
+        return false;
+    bytes = text.utf8_string();
+    return true;
+}
+
+bool allDigits(const wxString& text)
+{
+    std::size_t i = text.length() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i == text.length())
+        return false;
+    for (; i < text.length(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
 }
 
 // Numbers are read as text and parsed wide, so a value outside the range of
@@ -68,8 +73,14 @@ std::optional<long long> readWide(const wxFileConfig& config, const char* key)
         return std::nullopt;
     text.Trim(true).Trim(false);
     long long value = 0;
-    if (text.empty() || !text.ToLongLong(&value))
+    if (text.empty())
         return std::nullopt;
+    if (!text.ToLongLong(&value)) {
+        // Beyond 64 bits: as far as a number can go in its direction.
+        if (!allDigits(text))
+            return std::nullopt;
+        value = text[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    }
     return value;
 }
 
@@ -113,9 +124,30 @@ AppConfig::AppConfig(const wxString& path_) : path(path_)
         path = file.GetFullPath();
 }
 
+void AppConfig::reportFileTrouble(const SettingsFileContent& content)
+{
+    if (warnedAboutFile)
+        return;
+    const std::string name = path.utf8_string();
+    if (content.exists && !content.readable)
+        gLogger.log(LogLevels::Warn, "Settings file %s cannot be read (%s): the defaults are used and it is not "
+                    "written", name.c_str(), content.failure.c_str());
+    else if (!content.decodable)
+        gLogger.log(LogLevels::Warn, "Settings file %s is not UTF-8 text: the defaults are used, and the next save "
+                    "keeps it as %s.bad", name.c_str(), name.c_str());
+    else if (content.unreadableLines > 0)
+        gLogger.log(LogLevels::Warn, "Settings file %s: %d line(s) could not be read and are left out", name.c_str(),
+                    content.unreadableLines);
+    else
+        return;
+    warnedAboutFile = true;
+}
+
 bool AppConfig::load()
 {
-    const std::unique_ptr<wxFileConfig> config = openFile(path);
+    const SettingsFileContent content = readSettingsFile(path);
+    reportFileTrouble(content);
+    const std::unique_ptr<wxFileConfig> config = parse(content.text);
 
     theme = readInt(*config, "/General/Theme", 0);
     saturation = readInt(*config, "/General/Saturation", -1);
@@ -152,7 +184,18 @@ bool AppConfig::save()
         !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return false;
 
-    std::unique_ptr<wxFileConfig> config = openFile(path);
+    // Read again: keys that another program added since our load survive.
+    const SettingsFileContent content = readSettingsFile(path);
+    reportFileTrouble(content);
+    if (content.exists && !content.readable)
+        return false;  // what cannot be read must not be overwritten
+    std::string failure;
+    if (!content.decodable && !writeSettingsFile(path + ".bad", content.bytes, failure)) {
+        gLogger.log(LogLevels::Warn, "Settings file %s.bad could not be written (%s); the settings are not saved",
+                    path.utf8_string().c_str(), failure.c_str());
+        return false;
+    }
+    std::unique_ptr<wxFileConfig> config = parse(content.text);
     bool ok = true;
     ok &= config->Write("/General/Theme", static_cast<long>(theme));
     if (saturation >= 0)
@@ -173,8 +216,15 @@ bool AppConfig::save()
         ok &= config->Write("/Window/Height", static_cast<long>(windowSize.GetHeight()));
         ok &= config->Write("/Window/Maximized", windowMaximized);
     }
-    ok &= config->Flush();
-    return ok;
+    std::string bytes;
+    if (!ok || !serialise(*config, bytes))
+        return false;
+    if (!writeSettingsFile(path, bytes, failure)) {
+        gLogger.log(LogLevels::Warn, "Settings file %s could not be written: %s", path.utf8_string().c_str(),
+                    failure.c_str());
+        return false;
+    }
+    return true;
 }
 
 void AppConfig::setTheme(int value)

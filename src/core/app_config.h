@@ -11,6 +11,8 @@
 //
 // All calls come from the GUI thread, except getScanPeriod(), which the
 // scheduler thread may call at any time.
+struct SettingsFileContent;
+
 class AppConfig {
 public:
     // The file "tallowbrook.conf" in the user's configuration folder
@@ -64,7 +66,10 @@ public:
     static constexpr int kMaxScanPeriod = 600;
 
 private:
+    void reportFileTrouble(const SettingsFileContent& content);
+
     wxString path;
+    bool warnedAboutFile = false;  // one warning about a damaged file
     std::int32_t theme = 0;
     std::int32_t saturation = -1;  // -1 = never set
     bool bloom = true;

@@ -17,6 +17,8 @@
 
 namespace {
 
+// How long a statement waits for another connection's lock.
+constexpr int kBusyTimeoutMs = 5000;
 // Marks in PRAGMA user_version: which derived tables hold the whole history.
 // A file without kBackfillTracked predates the marks.
 constexpr int kLatestComplete = 1;
@@ -163,6 +165,9 @@ bool DatabaseManager::open(const std::string& path)
     }
     db = handle;
     errorMessage.clear();
+    // Another process (the sqlite3 shell, a backup) may hold the write lock
+    // for a moment: wait for it instead of failing every recording at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     exec("PRAGMA journal_mode=WAL;");
     exec("PRAGMA foreign_keys=ON;");
     gLogger.log(LogLevels::Info, "Database opened: %s", path.c_str());

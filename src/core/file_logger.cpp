@@ -32,7 +32,7 @@ void FileLogger::open()
     // symbolic link planted at its name must not redirect our writes.
     // O_NONBLOCK: a FIFO planted there must not hang the program (it has no
     // effect on a regular file, and anything else is refused below).
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd >= 0) {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))

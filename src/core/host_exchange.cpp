@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <wx/intl.h>
@@ -24,6 +27,8 @@ namespace {
 
 constexpr const char* kApplicationName = "Tallowbrook";
 constexpr std::int64_t kFormatVersion = 1;
+// Deeper than any file we write; refused before anything walks it.
+constexpr int kMaxNesting = 64;
 
 std::string translated(const wxString& text)
 {
@@ -106,6 +111,13 @@ bool formatVersionSupported(const nlohmann::json& document)
     const auto it = document.find("formatVersion");
     if (it == document.end())
         return true;
+    if (it->is_number_float()) {
+        // JSON does not tell 1 from 1.0: a whole number written with a zero
+        // fraction is that number.
+        const double version = it->get<double>();
+        return std::isfinite(version) && version == std::floor(version) &&
+               version >= static_cast<double>(std::numeric_limits<int>::min()) && version <= kFormatVersion;
+    }
     if (it->is_number_unsigned())
         return it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kFormatVersion);
     if (it->is_number_integer()) {
@@ -123,14 +135,41 @@ bool writtenByUs(const nlohmann::json& document)
     return it != document.end() && it->is_string() && it->get_ref<const std::string&>() == kApplicationName;
 }
 
-// The array stored under `key`, or an empty one when the key is missing;
-// another JSON type raises the library's type error.
-std::vector<nlohmann::json> listMember(const nlohmann::json& document, const char* key)
+// How deep values nest below `root`, walked without recursion so that a
+// hostile file cannot exhaust the stack; stops counting past `limit`.
+int nestingDepth(const nlohmann::json& root, int limit)
 {
+    struct Level {
+        const nlohmann::json* value;
+        int depth;
+    };
+    std::vector<Level> pending{{&root, 0}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level.depth);
+        if (deepest > limit)
+            return deepest;
+        if (level.value->is_structured())
+            for (const nlohmann::json& child : *level.value)
+                pending.push_back({&child, level.depth + 1});
+    }
+    return deepest;
+}
+
+// The array stored under `key`, or an empty one when the key is missing;
+// another JSON type raises the library's type error. Read in place, never
+// copied.
+const nlohmann::json& listMember(const nlohmann::json& document, const char* key)
+{
+    static const nlohmann::json empty = nlohmann::json::array();
     const auto it = document.find(key);
     if (it == document.end())
-        return {};
-    return it->get<std::vector<nlohmann::json>>();
+        return empty;
+    if (!it->is_array())
+        (void)it->get<std::vector<nlohmann::json>>();  // throws the type error for this value
+    return *it;
 }
 
 // Puts the "services" and "targets" lists into `document`.
@@ -215,6 +254,10 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
         return false;
     }
 
+    if (nestingDepth(document, kMaxNesting) > kMaxNesting) {
+        error = translated(wxString::Format(_("the file nests its values deeper than %d levels"), kMaxNesting));
+        return false;
+    }
     if (!writtenByUs(document)) {
         error = translated(_("the file was not written by Tallowbrook"));
         return false;

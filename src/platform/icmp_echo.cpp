@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <random>
 
+#include "core/logger.h"
 #include "platform/socket_handle.h"
 #include "scan/sensor.h"
 
@@ -131,6 +133,20 @@ IcmpEcho::Verdict IcmpEcho::judge(const std::uint8_t* packet, std::size_t length
     return Verdict::Unrelated;
 }
 
+// Every ICMP probe fails alike when this user may open neither socket kind:
+// say once why, and how to allow it.
+static void warnThatEchoIsNotAllowed()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gLogger.log(LogLevels::Warn,
+                    "ICMP echo is not allowed for this user: no ping socket (the user's group is outside "
+                    "net.ipv4.ping_group_range) and no raw socket (no CAP_NET_RAW). Every ICMP probe reports an "
+                    "error until ping sockets are allowed for the group (sysctl -w net.ipv4.ping_group_range=\"0 "
+                    "2147483647\") or the program is given the capability (setcap cap_net_raw+ep tallowbrook).");
+    });
+}
+
 IcmpEcho::Outcome IcmpEcho::exchange(in_addr target, int timeoutMs, SocketKind kind)
 {
     if (kind == SocketKind::Automatic || kind == SocketKind::Datagram) {
@@ -147,8 +163,11 @@ IcmpEcho::Outcome IcmpEcho::exchange(in_addr target, int timeoutMs, SocketKind k
             return Outcome{};
     }
     SocketHandle socket = SocketHandle::open(AF_INET, SOCK_RAW, IPPROTO_ICMP, true);
-    if (!socket.valid())
+    if (!socket.valid()) {
+        if (kind == SocketKind::Automatic && (errno == EPERM || errno == EACCES))
+            warnThatEchoIsNotAllowed();
         return Outcome{};
+    }
     // Let only echo replies and the error messages through; everything else
     // (every echo request on loopback among them) is dropped by the system.
     icmp_filter filter{};

@@ -16,6 +16,7 @@
 #include <openssl/x509v3.h>
 
 #include "core/logger.h"
+#include "platform/bounded_lookup.h"
 #include "platform/icmp_echo.h"
 #include "platform/socket_handle.h"
 #include "platform/tls_trust_store.h"
@@ -46,31 +47,33 @@ ProbeResult make(ScanStatus status, std::int64_t latencyMs = -1)
     return result;
 }
 
-// The first IPv4 address of `host` for sockets of `socketType`, with `port`.
-bool resolveEndpoint(const std::string& host, std::uint16_t port, int socketType, sockaddr_in& out)
+// The first IPv4 address of `host` for sockets of `socketType`, with `port`,
+// found before the probe's deadline.
+bool resolveEndpoint(const std::string& host, std::uint16_t port, int socketType, sockaddr_in& out,
+                     std::int64_t deadline)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = socketType;
     hints.ai_flags = AI_NUMERICSERV;
-    const std::string service = std::to_string(port);
-    addrinfo* list = nullptr;
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (rc != 0 || list == nullptr) {
-        if (list != nullptr)
-            ::freeaddrinfo(list);
+    const AddressList list = lookUpBefore(host, std::to_string(port), hints, deadline);
+    if (!list || list->ai_family != AF_INET || list->ai_addrlen < sizeof(sockaddr_in))
         return false;
-    }
-    const bool ok = list->ai_family == AF_INET && list->ai_addrlen >= sizeof(sockaddr_in);
-    if (ok)
-        std::memcpy(&out, list->ai_addr, sizeof out);
-    ::freeaddrinfo(list);
-    return ok;
+    std::memcpy(&out, list->ai_addr, sizeof out);
+    return true;
 }
 
 std::string httpRequest(const std::string& host)
 {
     return "GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+}
+
+// Whether the reply's first line is complete. A server that stalls in the
+// middle of it has not answered yet: at the deadline that is a time-out, and
+// only a reply that ended without a valid status line is an error.
+bool holdsStatusLine(const std::string& reply)
+{
+    return reply.find('\n') != std::string::npos;
 }
 
 bool isIpv4Literal(const std::string& host)
@@ -123,13 +126,15 @@ struct TcpStart {
 TcpStart startTcp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs, bool attemptFailureIsRefusal)
 {
     TcpStart start;
+    // One deadline for the lookup and the whole exchange; the latency counts
+    // from the connect.
+    start.deadline = deadlineAfter(monotonicMillis(), timeoutMs);
     sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_STREAM, address)) {
+    if (!resolveEndpoint(host, port, SOCK_STREAM, address, start.deadline)) {
         start.failure = make(ScanStatus::Error);
         return start;
     }
     start.startedAt = monotonicMillis();
-    start.deadline = deadlineAfter(start.startedAt, timeoutMs);
     start.socket = connectTcp(address, start.deadline, attemptFailureIsRefusal, start.failure);
     return start;
 }
@@ -281,22 +286,27 @@ ProbeResult SensorPosix::judgeReply(const std::string& reply, std::int64_t laten
     const auto parsed = std::from_chars(first, last, code);
     if (parsed.ec != std::errc() || parsed.ptr != last)
         return result;  // "HTTP:error"
+    // A server error is a broken server; any other code answered, but not as
+    // expected.
     if (code == expectedStatus)
         result.status = ScanStatus::Available;
-    else if (code >= 400 && code <= 499)
-        result.status = ScanStatus::Refused;
-    else
+    else if (code >= 500)
         result.status = ScanStatus::Error;
+    else
+        result.status = ScanStatus::Refused;
     return result;
 }
 
 ProbeResult SensorPosix::probeIcmp(const std::string& host, std::int32_t timeoutMs)
 {
-    std::string text;
-    in_addr address{};
-    if (!resolveIPv4(host, text) || ::inet_pton(AF_INET, text.c_str(), &address) != 1)
+    const std::int64_t deadline = deadlineAfter(monotonicMillis(), timeoutMs);
+    sockaddr_in endpoint{};
+    if (!resolveEndpoint(host, 0, SOCK_DGRAM, endpoint, deadline))
         return make(ScanStatus::Error);
-    const IcmpEcho::Outcome outcome = IcmpEcho::exchange(address, timeoutMs);
+    const int left = remainingMillis(deadline);
+    if (left <= 0)
+        return make(ScanStatus::Timeout);
+    const IcmpEcho::Outcome outcome = IcmpEcho::exchange(endpoint.sin_addr, left);
     switch (outcome.kind) {
     case IcmpEcho::OutcomeKind::Reply:
         return make(ScanStatus::Available, outcome.roundTripMs);
@@ -318,8 +328,9 @@ ProbeResult SensorPosix::probeTcp(const std::string& host, std::uint16_t port, s
 
 ProbeResult SensorPosix::probeUdp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs)
 {
+    const std::int64_t lookupDeadline = deadlineAfter(monotonicMillis(), timeoutMs);
     sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_DGRAM, address))
+    if (!resolveEndpoint(host, port, SOCK_DGRAM, address, lookupDeadline))
         return make(ScanStatus::Error);
     const std::vector<std::uint8_t> payload = UdpPayloadRegistry::instance().payloadFor(port);
 
@@ -330,7 +341,7 @@ ProbeResult SensorPosix::probeUdp(const std::string& host, std::uint16_t port, s
         return make(ScanStatus::Error);
 
     const std::int64_t t0 = monotonicMillis();
-    const std::int64_t deadline = deadlineAfter(t0, timeoutMs);
+    const std::int64_t deadline = lookupDeadline;
     socket.setReceiveTimeout(remainingMillis(deadline));
     sendNoSignal(socket.get(), payload.data(), payload.size());  // its result is not judged
 
@@ -374,7 +385,7 @@ ProbeResult SensorPosix::probeHttp(const std::string& host, std::uint16_t port, 
     const Transfer read = readReply(socket.get(), reply, deadline);
     const std::int64_t t1 = monotonicMillis();
     socket.close();
-    if (read == Transfer::TimedOut && reply.empty())
+    if (read == Transfer::TimedOut && !holdsStatusLine(reply))
         return make(ScanStatus::Timeout);
     return judgeReply(reply, t1 - t0, expectedStatus);
 }
@@ -440,7 +451,7 @@ ProbeResult SensorPosix::probeHttps(const std::string& host, std::uint16_t port,
     const std::int64_t t1 = monotonicMillis();
     if (cleanEnd || reply.size() >= kMaxReplyBytes)
         SSL_shutdown(ssl);  // one close alert; the reply is not awaited
-    if (timedOut && reply.empty())
+    if (timedOut && !holdsStatusLine(reply))
         return make(ScanStatus::Timeout);
     return judgeReply(reply, t1 - t0, expectedStatus);
 }

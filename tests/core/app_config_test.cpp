@@ -4,12 +4,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/app_config.h"
+#include "core/logger.h"
 #include "support/core/scratch_folder.h"
 #include "support/core/toolkit_checks.h"
 
@@ -121,7 +127,7 @@ TEST_F(AppConfigTest, NumbersAreClampedWithoutWrapping)
         {"3600", 600, 2},
         {"4294967356", 600, 2},  // would wrap to 60 if narrowed first
         {"-4294967236", 30, 0},
-        {"99999999999999999999999", 60, 1},  // not a number we can read: default
+        {"99999999999999999999999", 600, 2},  // beyond 64 bits: clamped like any large number
         {"abc", 60, 1},
         {"", 60, 1},
         {"7", 30, 2},
@@ -328,4 +334,133 @@ TEST_F(AppConfigTest, ScanPeriodIsReadableFromAnotherThread)
     reader.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(config.getScanPeriod(), 600);
+}
+
+namespace {
+
+// Counts the WARN lines of the process while it lives.
+class WarnCount : public ILoggerSink {
+public:
+    void write(LogLevel level, const std::string&) override
+    {
+        if (level == LogLevels::Warn)
+            ++count;
+    }
+    int count = 0;
+};
+
+std::shared_ptr<WarnCount> countWarnings()
+{
+    auto sink = std::make_shared<WarnCount>();
+    gLogger.addSink(sink);
+    return sink;
+}
+
+}  // namespace
+
+// Lines the toolkit's parser asserts on or complains about (with a message
+// box in the window) are left out quietly, with one warning of ours; every
+// good line is still read, and a save keeps the good lines only.
+TEST_F(AppConfigTest, MalformedLinesAreLeftOutWithOneWarning)
+{
+    const auto warnings = countWarnings();
+    const int before = warnings->count;
+    auto config = loaded("=x\n[General]\n = y\nTheme=3\nno equals sign\n[unclosed\nScanPeriod=90\n=\n");
+    EXPECT_EQ(config->getTheme(), 3);
+    EXPECT_EQ(config->getScanPeriod(), 90);
+    config->setBloom(false);
+    config->setTheme(4);
+    EXPECT_EQ(warnings->count - before, 1);
+    AppConfig again(path());
+    again.load();
+    EXPECT_EQ(again.getTheme(), 4);
+    EXPECT_FALSE(again.getBloom());
+    EXPECT_EQ(readFile().find("=x"), std::string::npos);
+}
+
+// A file that is not text (UTF-16 without its mark, binary) reads as the
+// defaults; the first save keeps the original beside it before replacing it.
+TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
+{
+    const std::u16string wide = u"[General]\nTheme=2\n";
+    std::string utf16;
+    for (char16_t c : wide) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
+    for (const std::string& bytes : {utf16, binary}) {
+        SCOPED_TRACE(bytes.size());
+        fs::remove(dir / "tallowbrook.conf.bad");
+        auto config = loaded(bytes);
+        EXPECT_EQ(config->getTheme(), 0);
+        EXPECT_FALSE(fs::exists(dir / "tallowbrook.conf.bad")) << "loading alone changes nothing";
+        config->setTheme(1);
+        std::ifstream bad(dir / "tallowbrook.conf.bad", std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, bytes);
+        AppConfig again(path());
+        again.load();
+        EXPECT_EQ(again.getTheme(), 1);
+    }
+}
+
+// Dotfile managers keep the settings behind a link: a save writes through
+// to the link's target and the link stays.
+TEST_F(AppConfigTest, ASaveWritesThroughASymbolicLink)
+{
+    fs::create_directory(dir / "dotfiles");
+    const fs::path target = dir / "dotfiles" / "tallowbrook.conf";
+    std::ofstream(target) << "[General]\nTheme=2\n[Other]\nKept=yes\n";
+    fs::create_symlink("dotfiles/tallowbrook.conf", file);
+    AppConfig config(path());
+    config.load();
+    EXPECT_EQ(config.getTheme(), 2);
+    EXPECT_TRUE(config.save());
+    config.setTheme(3);
+    EXPECT_TRUE(fs::is_symlink(file));
+    std::ifstream in(target);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Theme=3"), std::string::npos);
+    EXPECT_NE(text.find("Kept=yes"), std::string::npos);
+}
+
+// What cannot be read is neither taken for empty nor overwritten, and the
+// save says so. A FIFO at the path must not hang the program either.
+TEST_F(AppConfigTest, AnUnreadableFileIsNotOverwrittenAndTheSaveFails)
+{
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto warnings = countWarnings();
+    const int before = warnings->count;
+    AppConfig config(path());
+    EXPECT_TRUE(config.load());
+    EXPECT_EQ(config.getScanPeriod(), 60);
+    EXPECT_FALSE(config.save());
+    config.setTheme(2);
+    EXPECT_TRUE(fs::is_fifo(file));
+    EXPECT_EQ(warnings->count - before, 1);
+
+    if (::geteuid() != 0) {
+        fs::remove(file);
+        writeFile("[General]\nTheme=4\n");
+        ::chmod(file.c_str(), 0);
+        AppConfig locked(path());
+        locked.load();
+        EXPECT_EQ(locked.getTheme(), 0);
+        EXPECT_FALSE(locked.save());
+        ::chmod(file.c_str(), 0600);
+        EXPECT_EQ(readFile(), "[General]\nTheme=4\n");
+    }
+}
+
+TEST_F(AppConfigTest, NumbersBeyondSixtyFourBitsClampLikeOtherLargeNumbers)
+{
+    auto config = loaded("[General]\nScanPeriod=99999999999999999999999\nTheme=-99999999999999999999999\n"
+                         "AlarmMode=+99999999999999999999999\n");
+    EXPECT_EQ(config->getScanPeriod(), AppConfig::kMaxScanPeriod);
+    EXPECT_EQ(config->getTheme(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(config->getAlarmMode(), 2);
+    config = loaded("[General]\nScanPeriod=-99999999999999999999999\nTheme=12x\n");
+    EXPECT_EQ(config->getScanPeriod(), AppConfig::kMinScanPeriod);
+    EXPECT_EQ(config->getTheme(), 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <thread>
@@ -264,6 +265,22 @@ TEST_F(DatabaseHistoryTest, SixteenThreadsRecordingAtOnceLoseNothing)
     const ServiceStats s = db.loadServiceStats("h0", "svc0", 0);
     EXPECT_EQ(s.total, 2 * kPerThread);
     EXPECT_EQ(s.latAvgMs, 10);
+    EXPECT_TRUE(LogCapture::instance().errors().empty());
+}
+
+// Another process holding the write lock for a moment (the sqlite3 shell, a
+// backup) delays a recording; it does not lose it.
+TEST_F(DatabaseHistoryTest, ARecordingWaitsForAnotherConnectionsWriteLock)
+{
+    RawDatabase other(path);
+    other.exec("BEGIN IMMEDIATE;");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT;");
+    });
+    EXPECT_TRUE(db.saveScanResult(probe(ScanStatus::Available, 12, 5000)));
+    release.join();
+    EXPECT_EQ(db.loadServiceStats("h", "SSH", 0).total, 1);
     EXPECT_TRUE(LogCapture::instance().errors().empty());
 }
 

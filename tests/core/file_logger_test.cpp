@@ -73,12 +73,23 @@ TEST_F(FileLoggerTest, AppendsEachLineWithALineEnd)
     EXPECT_EQ(read(path), "earlier\nfirst\nsecond\n");
 }
 
-TEST_F(FileLoggerTest, CreatesAMissingFile)
+// The log names hosts and outcomes: only its owner may read it, also when
+// it is made again after a deletion, whatever the umask allows.
+TEST_F(FileLoggerTest, CreatesAMissingFileForItsOwnerAlone)
 {
+    const mode_t saved = ::umask(0);
     FileLogger sink(path);
     EXPECT_TRUE(fs::exists(path));
     sink.write(LogLevels::Info, "line");
     EXPECT_EQ(read(path), "line\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::remove(path);
+    sink.write(LogLevels::Info, "again");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(saved);
 }
 
 TEST_F(FileLoggerTest, ADeletedFileIsCreatedAgainWithTheNextLine)

@@ -256,6 +256,16 @@ TEST_F(HostExchangeTest, RejectedFilesLeaveTheDatabaseUnchanged)
         {"version below int", R"({"application":"Tallowbrook","formatVersion":-9999999999,"services":[)" + service +
                                   "]}",
          "the file was written by a newer version of Tallowbrook"},
+        // About 180 KB that once overflowed the stack while the lists were copied.
+        {"services nested 90000 deep",
+         head + R"("services":[)" + std::string(90000, '[') + std::string(90000, ']') + "]}",
+         "the file nests its values deeper than 64 levels"},
+        {"targets nested 90000 deep",
+         head + R"("services":[)" + service + R"(],"targets":[)" + std::string(90000, '[') +
+             std::string(90000, ']') + "]}",
+         "the file nests its values deeper than 64 levels"},
+        {"nested one level too deep", head + R"("services":[)" + std::string(64, '[') + std::string(64, ']') + "]}",
+         "the file nests its values deeper than 64 levels"},
         {"service with empty name",
          head + R"("services":[{"name":"","protocol":"TCP","port":1,"isDefault":false,"httpExpectedStatus":200}]})",
          "the file is damaged: Service has an empty name."},
@@ -303,6 +313,8 @@ TEST_F(HostExchangeTest, AcceptedVariantsOfTheEnvelope)
     const std::vector<Case> cases = {
         {"no formatVersion", R"({"application":"Tallowbrook",)" + services + "}"},
         {"formatVersion 0", R"({"application":"Tallowbrook","formatVersion":0,)" + services + "}"},
+        {"formatVersion 1.0", R"({"application":"Tallowbrook","formatVersion":1.0,)" + services + "}"},
+        {"formatVersion 0.0", R"({"application":"Tallowbrook","formatVersion":0.0,)" + services + "}"},
         {"negative formatVersion", R"({"application":"Tallowbrook","formatVersion":-3,)" + services + "}"},
         {"text after the value", R"({"application":"Tallowbrook",)" + services + "} trailing {[ rubbish"},
         {"empty targets list", R"({"application":"Tallowbrook","targets":[],)" + services + "}"},

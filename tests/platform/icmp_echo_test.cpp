@@ -7,7 +7,10 @@
 #include <net/if.h>
 #include <poll.h>
 #include <sched.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/logger.h"
 #include "scan/sensor.h"
 
 namespace {
@@ -193,6 +197,58 @@ TEST(IcmpEchoTest, AutomaticFallsBackWhenDatagramSocketsAreRefused)
         GTEST_SKIP() << "a raw ICMP socket needs root";
     EXPECT_EQ(IcmpEcho::exchange(loopback(), 2000, IcmpEcho::SocketKind::Automatic).kind,
               IcmpEcho::OutcomeKind::Reply);
+}
+
+// Counts the WARN lines that name both remedies.
+class RemedyWarnings : public ILoggerSink {
+public:
+    void write(LogLevel level, const std::string& line) override
+    {
+        if (level == LogLevels::Warn && line.find("ping_group_range") != std::string::npos &&
+            line.find("cap_net_raw") != std::string::npos)
+            ++count;
+    }
+    int count = 0;
+};
+
+bool dropRawSocketCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const unsigned bit = 1u << (CAP_NET_RAW % 32);
+    data[CAP_NET_RAW / 32].effective &= ~bit;
+    data[CAP_NET_RAW / 32].permitted &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Where neither socket kind may be opened every probe is an error; the log
+// says once why and how to allow it. Run in a child process that gave up
+// the raw-socket capability.
+TEST(IcmpEchoTest, NoSocketKindAllowedIsAnErrorExplainedOnce)
+{
+    if (datagramSocketsAllowed())
+        GTEST_SKIP() << "ICMP datagram sockets are allowed here";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto warnings = std::make_shared<RemedyWarnings>();
+        gLogger.addSink(warnings);
+        if (!dropRawSocketCapability())
+            ::_exit(3);
+        bool allErrors = true;
+        for (int i = 0; i < 3; ++i)
+            allErrors = allErrors && IcmpEcho::exchange(loopback(), 500).kind == IcmpEcho::OutcomeKind::Error;
+        ::_exit(!allErrors ? 1 : warnings->count != 1 ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 1) << "an ICMP exchange did not report an error";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "not exactly one warning naming both remedies";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the capability could not be dropped";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Runs `body` on a thread of its own that has moved into a fresh network

@@ -324,8 +324,11 @@ const StatusCase kStatusCases[] = {
     {"HTTP/1.1 200 OK", 200, ScanStatus::Available, "HTTP:200", true},
     {"HTTP/1.1 204 No Content", 204, ScanStatus::Available, "HTTP:204", true},
     {"HTTP/1.1 301 Moved Permanently", 301, ScanStatus::Available, "HTTP:301", true},
-    {"HTTP/1.1 301 Moved Permanently", 200, ScanStatus::Error, "HTTP:301", true},
-    {"HTTP/1.1 204 No Content", 200, ScanStatus::Error, "HTTP:204", true},
+    // Answered, but not as expected: refused; only a server error is an error.
+    {"HTTP/1.1 301 Moved Permanently", 200, ScanStatus::Refused, "HTTP:301", true},
+    {"HTTP/1.1 204 No Content", 200, ScanStatus::Refused, "HTTP:204", true},
+    {"HTTP/1.1 200 OK", 204, ScanStatus::Refused, "HTTP:200", true},
+    {"HTTP/1.1 500 Internal Server Error", 200, ScanStatus::Error, "HTTP:500", true},
     {"HTTP/1.1 404 Not Found", 200, ScanStatus::Refused, "HTTP:404", true},
     {"HTTP/1.1 404 Not Found", 404, ScanStatus::Available, "HTTP:404", true},
     {"HTTP/1.1 503", 200, ScanStatus::Error, "HTTP:503", true},
@@ -383,6 +386,22 @@ TEST_F(SensorPosixTest, HttpSilentServerTimesOutWithinTheTimeOut)
     const TimedProbe probe = timed([&] { return sensor.probeHttp("127.0.0.1", silent.port(), 200, 600); });
     expectTimedOut(probe, 600);
     EXPECT_EQ(probe.result.details, "");
+}
+
+// A server that stalls in the middle of its status line has not answered:
+// at the deadline that is a time-out (an outage), not an error.
+TEST_F(SensorPosixTest, HttpStatusLineStalledMidwayTimesOut)
+{
+    for (const char* partial : {"HTTP/1.1 20", "H"}) {
+        SCOPED_TRACE(partial);
+        TcpServer stalling([partial](const Connection& c) {
+            c.readRequestHead();
+            c.sendText(partial);
+            c.holdSilently();
+        });
+        const TimedProbe probe = timed([&] { return sensor.probeHttp("127.0.0.1", stalling.port(), 200, 600); });
+        expectTimedOut(probe, 600);
+    }
 }
 
 // A server that never stops sending: fast, the kept bytes are capped and the

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/app.h>
+
+class AppConfig;
+class DatabaseManager;
+class ScanScheduler;
+class SingleInstanceLock;
+namespace appearance {
+class ThemeRegistry;
+}
+
+// The application object: builds everything in a fixed order at start-up,
+// owns the long-lived objects and takes them down again at exit.
+class App : public wxApp {
+public:
+    App();
+    ~App() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    // Released in reverse order: scheduler first, theme registry last.
+    std::unique_ptr<appearance::ThemeRegistry> themeRegistry;
+    std::unique_ptr<SingleInstanceLock> instanceLock;
+    std::shared_ptr<AppConfig> config;
+    std::shared_ptr<DatabaseManager> database;
+    std::unique_ptr<ScanScheduler> scheduler;
+};
+
+wxDECLARE_APP(App);

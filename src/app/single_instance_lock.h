@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+
+#include <wx/string.h>
+
+// Keeps a second copy of the program from running beside the first, for the
+// whole machine: an exclusive lock on a file in the temporary folder. The
+// kernel drops the lock when the holding process ends, however it ends.
+class SingleInstanceLock {
+public:
+    // Takes the lock at once, on a file in the system's temporary folder.
+    explicit SingleInstanceLock(const wxString& name);
+    // The same in `folder` (tests).
+    SingleInstanceLock(const wxString& name, const std::filesystem::path& folder);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // Another process holds the lock. False too when the lock could not be
+    // taken for any other reason (that copy runs unguarded).
+    bool isAlreadyRunning() const { return alreadyRunning; }
+    // Whether this object holds the lock now.
+    bool isHeld() const { return handle >= 0; }
+    // Gives the lock up; a second call does nothing.
+    void release();
+
+    // The lock file for `name` in `folder`: the name without its "Global\"
+    // prefix, path separators replaced.
+    static std::filesystem::path lockFilePath(const wxString& name, const std::filesystem::path& folder);
+
+private:
+    void acquire(const wxString& name, const std::filesystem::path& file);
+
+    bool alreadyRunning = false;
+    int handle = -1;  // the open lock file while the lock is held, else -1
+};
+
+// "Global\Tallowbrook_SingleInstance".
+const wxString& singleInstanceLockName();

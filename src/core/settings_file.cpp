@@ -1,0 +1,187 @@
+#include "core/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <wx/convauto.h>
+#include <wx/tokenzr.h>
+
+namespace {
+
+std::string systemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool startsWithByteOrderMark(const std::string& bytes)
+{
+    static const char* const kMarks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    for (const char* mark : kMarks)
+        if (bytes.compare(0, std::strlen(mark), mark) == 0)
+            return true;
+    return false;
+}
+
+bool decode(const std::string& bytes, wxString& text)
+{
+    if (bytes.empty())
+        return true;
+    if (startsWithByteOrderMark(bytes)) {
+        wxConvAuto conv;
+        const wxWCharBuffer wide = conv.cMB2WC(bytes.data(), bytes.size(), nullptr);
+        if (!wide.data())
+            return false;
+        text = wxString(wide);
+        return true;
+    }
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    text = wxString::FromUTF8(bytes.data(), bytes.size());
+    return !text.empty();
+}
+
+// Drops the lines whose entry has no name ("=x"): the toolkit's parser
+// asserts on each of them. Counts every line it would complain about.
+wxString withoutNamelessEntries(const wxString& text, int& unreadable)
+{
+    wxString kept;
+    wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (lines.HasMoreTokens()) {
+        const wxString line = lines.GetNextToken();
+        wxString trimmed = line;
+        trimmed.Trim(true).Trim(false);
+        const bool blankOrComment = trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#';
+        if (!blankOrComment) {
+            if (trimmed[0] == '=') {
+                ++unreadable;
+                continue;
+            }
+            if (trimmed[0] == '[' ? trimmed.find(']') == wxString::npos : trimmed.find('=') == wxString::npos)
+                ++unreadable;
+        }
+        kept += line;
+        if (lines.HasMoreTokens())
+            kept += '\n';
+    }
+    return kept;
+}
+
+// The file a write at `path` must replace: the final target of a link.
+std::string resolvedTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size() - 1);
+        if (length <= 0)
+            return current;
+        std::string next(buffer.data(), static_cast<std::size_t>(length));
+        if (next[0] != '/') {
+            const std::size_t slash = current.rfind('/');
+            next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+        }
+        current = next;
+    }
+    return current;
+}
+
+}  // namespace
+
+SettingsFileContent readSettingsFile(const wxString& path)
+{
+    SettingsFileContent content;
+    const std::string name = path.utf8_string();
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) {
+        content.exists = ::lstat(name.c_str(), &st) == 0;  // a dangling link
+        content.readable = !content.exists;
+        content.decodable = true;
+        if (content.exists)
+            content.failure = "a link to nothing";
+        return content;
+    }
+    content.exists = true;
+    if (!S_ISREG(st.st_mode)) {
+        content.failure = "not a regular file";
+        return content;
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        content.failure = systemError("open");
+        return content;
+    }
+    char chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            content.bytes.append(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            content.failure = systemError("read");
+        break;
+    }
+    ::close(fd);
+    content.readable = content.failure.empty();
+    if (!content.readable)
+        return content;
+    wxString text;
+    content.decodable = decode(content.bytes, text);
+    if (content.decodable)
+        content.text = withoutNamelessEntries(text, content.unreadableLines);
+    return content;
+}
+
+bool writeSettingsFile(const wxString& path, const std::string& bytes, std::string& failure)
+{
+    const std::string target = resolvedTarget(path.utf8_string());
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    std::string temporary = folder + "/.tallowbrook.conf.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        failure = systemError("create");
+        return false;
+    }
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    std::size_t offset = 0;
+    while (ok && offset < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        if (ok)
+            offset += static_cast<std::size_t>(written);
+    }
+    if (!ok)
+        failure = systemError("write");
+    if (ok && ::fsync(fd) != 0) {
+        failure = systemError("sync");
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        failure = systemError("close");
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        failure = systemError("rename");
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+namespace platform {
+
+// What the alarm player needs of the system: an audio player program run in
+// the background, and the bell.
+class AlarmOutput {
+public:
+    virtual ~AlarmOutput() = default;
+    // The full path of the audio player to use, empty when there is none.
+    virtual wxString findPlayer() = 0;
+    // Starts `argv` (no shell) without waiting for it. `onExit` gets the exit
+    // status when it ends, on the GUI thread (possibly before start returns),
+    // and is never run when the start failed. False when it could not start.
+    virtual bool start(const std::vector<wxString>& argv, std::function<void(int status)> onExit) = 0;
+    virtual void beep() = 0;
+};
+
+// The system's form: the first of pw-play, paplay and aplay on PATH, started
+// through wxExecute, and wxBell.
+std::unique_ptr<AlarmOutput> makeSystemAlarmOutput();
+
+// The first of `names`, in that order of preference, that is an executable
+// file in one of the folders of `searchPath` (a PATH value). Empty when none.
+wxString findExecutable(const std::vector<wxString>& names, const wxString& searchPath);
+
+// Plays the alarm sound file through an audio player, one at a time, and
+// rings the bell where it cannot. wxSound itself has only the OSS backend
+// here: it accepts a file and plays nothing, so it serves only to check that
+// the file is a WAV the program can play.
+class AlarmPlayer {
+public:
+    explicit AlarmPlayer(std::unique_ptr<AlarmOutput> output);
+    ~AlarmPlayer();
+    AlarmPlayer(const AlarmPlayer&) = delete;
+    AlarmPlayer& operator=(const AlarmPlayer&) = delete;
+
+    // Checks the WAV at `path` once for the player's life; later calls change
+    // nothing. An empty path (no file) is not logged; a file that is not a
+    // playable WAV gives one WARN line.
+    void load(const wxString& path);
+    bool loadTried() const { return loadTried_; }
+    bool hasSound() const { return !soundPath_.empty(); }
+
+    // Starts the sound in the background. While an earlier sound still plays
+    // it does nothing; without a sound or a player, or when the player does
+    // not start or fails, it rings the bell.
+    void play();
+    bool isPlaying() const { return shared_->playing; }
+
+private:
+    // Shared with the exit callback, which may run after the player is gone.
+    struct Shared {
+        std::unique_ptr<AlarmOutput> output;
+        bool playing = false;
+    };
+
+    std::shared_ptr<Shared> shared_;
+    wxString soundPath_;  // empty = no playable sound
+    wxString playerPath_;
+    bool loadTried_ = false;
+};
+
+} // namespace platform

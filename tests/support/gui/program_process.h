@@ -1,0 +1,225 @@
+#pragma once
+
+// Starting the real executable from a test or a benchmark and watching its
+// windows on the display. Header-only, since it needs Xlib: a binary that
+// includes it links X11.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Whether the process has ended, without collecting its exit status.
+inline bool hasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The exit status (128 + the signal when a signal ended it), or nullopt when
+// the process did not end within `limit`.
+inline std::optional<int> waitForExit(pid_t pid, std::chrono::steady_clock::duration limit)
+{
+    int status = 0;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Only a network namespace with nothing but loopback keeps the program's
+// example hosts, which are public names, from being probed.
+inline bool onlyLoopback()
+{
+    std::ifstream dev("/proc/self/net/dev");
+    std::string line;
+    int interfaces = 0;
+    for (int number = 0; std::getline(dev, line); ++number) {
+        const auto colon = line.find(':');
+        if (number < 2 || colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        name.erase(0, name.find_first_not_of(' '));
+        if (name != "lo")
+            return false;
+        ++interfaces;
+    }
+    return interfaces == 1;
+}
+
+// Starts `executable` with this process's environment, `overrides` replacing
+// or adding variables, standard output and error going to `outputFile`.
+// Returns the process id, or -1.
+inline pid_t spawnProgram(const std::string& executable, const std::map<std::string, std::string>& overrides,
+                          const std::string& outputFile)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!overrides.count(text.substr(0, text.find('='))))
+            env.push_back(text);
+    }
+    for (const auto& [name, value] : overrides)
+        env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& text : env)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = executable;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// The top-level windows of other processes on this process's display.
+class Desktop {
+public:
+    Desktop() : display(XOpenDisplay(nullptr))
+    {
+        if (display) {
+            pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+            protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
+            deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        }
+    }
+    ~Desktop()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const { return display != nullptr; }
+
+    // Mapped windows of the process, with their titles.
+    std::map<Window, std::string> windowsOf(pid_t pid)
+    {
+        std::map<Window, std::string> found;
+        collect(DefaultRootWindow(display), pid, found);
+        return found;
+    }
+
+    // The process's one window with `title` once it is on the screen;
+    // nullopt when the process ended or `limit` passed first.
+    std::optional<Window> waitForWindow(pid_t pid, const std::string& title, std::chrono::steady_clock::duration limit)
+    {
+        std::optional<Window> window;
+        waitFor(
+            [&] {
+                const auto windows = windowsOf(pid);
+                if (windows.size() == 1 && windows.begin()->second == title)
+                    window = windows.begin()->first;
+                return window.has_value() || hasEnded(pid);
+            },
+            limit);
+        return window;
+    }
+
+    // The colour (0xRRGGBB) at a point of a window as the screen shows it,
+    // or nullopt when it cannot be read.
+    std::optional<std::uint32_t> pixel(Window window, int x, int y)
+    {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return std::nullopt;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return static_cast<std::uint32_t>(value & 0xFFFFFF);
+    }
+
+    // What the close box of a title bar sends.
+    void askToClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocolsAtom;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteAtom);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+private:
+    void collect(Window window, pid_t pid, std::map<Window, std::string>& found)
+    {
+        XWindowAttributes attributes{};
+        if (windowPid(window) == pid && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable) {
+            char* name = nullptr;
+            XFetchName(display, window, &name);
+            found[window] = name ? name : "";
+            if (name)
+                XFree(name);
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i)
+            collect(children[i], pid, found);
+        if (children)
+            XFree(children);
+    }
+
+    long windowPid(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1 && format == 32)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    Display* display;
+    Atom pidAtom = 0;
+    Atom protocolsAtom = 0;
+    Atom deleteAtom = 0;
+};
+
+} // namespace testsupport

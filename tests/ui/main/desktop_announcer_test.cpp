@@ -1,0 +1,230 @@
+#include "ui/main/desktop_announcer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/core/scratch_folder.h"
+#include "support/gui/gui_environment.h"
+#include "ui/main/outage_notifier.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Lets the event loop run until `done` holds or about ten seconds passed.
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        testsupport::pumpEvents(1);
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+// Sets an environment variable for the test's life.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        hadValue = std::getenv(name) != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+// A program started with its output in a file, stopped at the end.
+class Monitor {
+public:
+    Monitor(const std::vector<std::string>& argv, const std::string& output)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Monitor()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    bool started() const { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+};
+
+// Keeps what a window log target would show the user.
+class RecordingLog : public wxLog {
+public:
+    std::vector<wxString> shown;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Info)
+            shown.push_back(msg);
+    }
+};
+
+constexpr const char* kUnderPrivateBus = "TB_TEST_UNDER_PRIVATE_BUS";
+
+} // namespace
+
+// One real notification, seen on a session bus of the test's own.
+TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
+{
+    if (!std::getenv(kUnderPrivateBus)) {
+        // Run this same test again inside a private session bus.
+        const wxString self = wxStandardPaths::Get().GetExecutablePath();
+        const wxString filter = "--gtest_filter=DesktopAnnouncer.NotificationReachesTheSessionBus";
+        const wchar_t* argv[] = {L"dbus-run-session", L"--", self.wc_str(), filter.wc_str(), nullptr};
+        wxExecuteEnv env;
+        wxGetEnvMap(&env.env);
+        env.env[kUnderPrivateBus] = "1";
+        const long code = wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS, nullptr, &env);
+        EXPECT_EQ(code, 0) << "the test under dbus-run-session failed (its output is above)";
+        return;
+    }
+
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    testsupport::ScratchFolder scratch;
+    const std::string seen = scratch.file("monitor.txt");
+    Monitor monitor({"dbus-monitor", "interface='org.freedesktop.Notifications',member='Notify'"}, seen);
+    ASSERT_TRUE(monitor.started());
+    ASSERT_TRUE(waitFor([&] { return readFile(seen).find("NameAcquired") != std::string::npos; }))
+        << "dbus-monitor did not start: " << readFile(seen);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "announcer test");
+    {
+        DesktopAnnouncer announcer;
+        announcer.showNotification("Tallowbrook", OutageNotifier::notificationText({{"alpha", "HTTP"}}), frame);
+        const bool arrived = waitFor([&] {
+            const std::string text = readFile(seen);
+            return text.find("member=Notify") != std::string::npos &&
+                   text.find("string \"alpha is not answering on HTTP.\"") != std::string::npos;
+        });
+        const std::string text = readFile(seen);
+        EXPECT_TRUE(arrived) << text;
+        EXPECT_NE(text.find("string \"Tallowbrook\""), std::string::npos) << text;
+        // Warning urgency: 1 (normal) or more, never 0 (low), which desktops only list.
+        const auto urgency = text.find("string \"urgency\"");
+        ASSERT_NE(urgency, std::string::npos) << text;
+        EXPECT_EQ(text.find("variant             byte 0", urgency), std::string::npos) << text;
+    }
+    frame->Destroy();
+}
+
+// Without a session bus nothing is shown, nothing blocks and the toolkit
+// logs nothing that its window log would put in a message box.
+TEST(DesktopAnnouncer, NoSessionBusIsQuiet)
+{
+    testsupport::ScratchFolder scratch;
+    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch.file("no-bus"));
+    RecordingLog* log = new RecordingLog;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "announcer test");
+    {
+        DesktopAnnouncer announcer;
+        for (int i = 0; i < 3; ++i)
+            announcer.showNotification("Tallowbrook", "3 services are not answering.", frame);
+        testsupport::pumpEvents();
+    }
+    frame->Destroy();
+    const std::vector<wxString> shown = log->shown;
+    delete wxLog::SetActiveTarget(previous);
+    for (const wxString& line : shown)
+        ADD_FAILURE() << "the toolkit would show: " << line.utf8_string();
+}
+
+// The alarm tone through a real program found on PATH, started without a
+// shell, one at a time, and run again once it has ended.
+TEST(DesktopAnnouncer, AudioPlayerRunsOneAtATime)
+{
+    testsupport::ScratchFolder scratch;
+    const std::string runs = scratch.file("runs.txt");
+    const std::string release = scratch.file("release");
+    const std::string player = scratch.file("pw-play");
+    std::ofstream(player) << "#!/bin/sh\n"
+                          << "printf '%s|' \"$@\" >> '" << runs << "'\n"
+                          << "echo >> '" << runs << "'\n"
+                          << "while [ ! -e '" << release << "' ]; do /bin/sleep 0.02; done\n";
+    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+    const ScopedEnv path("PATH", scratch.path().string());
+
+    const wxString tone = OutageNotifier::alarmSoundPath();
+    ASSERT_FALSE(tone.empty()) << "the build generates the alarm sound";
+    const std::string oneRun = tone.utf8_string() + "|\n";
+    const auto runCount = [&] {
+        const std::string text = readFile(runs);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+
+    DesktopAnnouncer announcer;
+    announcer.playAlarmSound();
+    ASSERT_TRUE(announcer.player().hasSound());
+    ASSERT_TRUE(waitFor([&] { return runCount() == 1; })) << readFile(runs);
+    EXPECT_TRUE(announcer.player().isPlaying());
+    for (int i = 0; i < 10; ++i)
+        announcer.playAlarmSound();
+
+    std::ofstream(release) << "go";
+    ASSERT_TRUE(waitFor([&] { return !announcer.player().isPlaying(); })) << "the end of the player was not noticed";
+    std::filesystem::remove(release);
+    announcer.playAlarmSound();
+    ASSERT_TRUE(waitFor([&] { return runCount() == 2; })) << readFile(runs);
+    EXPECT_EQ(readFile(runs), oneRun + oneRun) << "alarms while it played started nothing";
+
+    std::ofstream(release) << "go";
+    EXPECT_TRUE(waitFor([&] { return !announcer.player().isPlaying(); }));
+}

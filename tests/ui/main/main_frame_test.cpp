@@ -1,0 +1,338 @@
+// The main frame as the program builds it: its window tree, size, colours,
+// labels, the results event, the close and the notification-area icon.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include "appearance/app_icon.h"
+#include "appearance/theme.h"
+#include "appearance/theme_registry.h"
+#include "core/app_config.h"
+#include "core/database_manager.h"
+#include "core/languages.h"
+#include "core/scan_result.h"
+#include "core/service.h"
+#include "core/target.h"
+#include "core/target_store.h"
+#include "platform/gtk/title_bar_attributes.h"
+#include "scan/scan_scheduler.h"
+#include "support/core/database_test_support.h"
+#include "support/core/scratch_folder.h"
+#include "support/gui/gui_environment.h"
+#include "ui/controls/circle_icon_button.h"
+#include "ui/controls/pager_arrow_button.h"
+#include "ui/controls/sidebar_action_button.h"
+#include "ui/main/card_page_view.h"
+#include "ui/main/host_list_panel.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/metric_card.h"
+#include "ui/main/tray_icon.h"
+
+namespace {
+
+constexpr int kLightTheme = 0;
+constexpr int kDarkTheme = 1;
+
+Target watched(const std::string& host, const std::string& group)
+{
+    Target target;
+    target.hostname = host;
+    target.ipAddress = "10.0.0.1";
+    target.group = group;
+    target.services.push_back(Service("ICMP", Protocol::ICMP, 0, true));
+    target.services.push_back(Service("HTTPS", Protocol::HTTPS, 443, true));
+    return target;
+}
+
+ScanResult resultFor(const std::string& host, ScanStatus status)
+{
+    ScanResult result;
+    result.hostname = host;
+    result.svcName = "ICMP";
+    result.protocol = Protocol::ICMP;
+    result.status = status;
+    result.latencyMs = status == ScanStatus::Available ? 12 : -1;
+    result.scannedAt = 1700000000;
+    return result;
+}
+
+void emptyStore()
+{
+    TargetStore& store = TargetStore::instance();
+    while (store.targetCount() > 0)
+        store.removeTarget(0);
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emptyStore();
+        config = std::make_shared<AppConfig>(wxString::FromUTF8(scratch.file("tallowbrook.conf")));
+        // No desktop notifications from the outages the tests make.
+        config->setOsNotifications(false);
+        previousTheme = appearance::currentThemeIndex();
+        previousSaturation = appearance::saturationLevel();
+    }
+
+    void TearDown() override
+    {
+        if (scheduler)
+            scheduler->stop();
+        if (frame)
+            frame->Destroy();
+        testsupport::pumpEvents();
+        scheduler.reset();
+        ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+        appearance::selectTheme(previousTheme);
+        appearance::setSaturationLevel(previousSaturation);
+        appearance::setBloomEnabled(true);
+        appearance::setBoldBordersEnabled(true);
+        emptyStore();
+    }
+
+    MainFrame* makeFrame()
+    {
+        frame = new MainFrame(config.get(), database);
+        frame->Show();
+        testsupport::pumpEvents();
+        return frame;
+    }
+
+    // A scheduler that never probes: the test posts results through it.
+    ScanScheduler& attachScheduler()
+    {
+        scheduler = std::make_unique<ScanScheduler>(config, database, frame.get());
+        scheduler->setAutomaticTicks(false);
+        frame->SetScheduler(scheduler.get());
+        return *scheduler;
+    }
+
+    void deliver(const std::vector<ScanResult>& batch)
+    {
+        for (const ScanResult& result : batch)
+            scheduler->postResult(result);
+        testsupport::pumpEvents();
+    }
+
+    testsupport::ScratchFolder scratch;
+    std::shared_ptr<AppConfig> config;
+    std::shared_ptr<DatabaseManager> database = std::make_shared<DatabaseManager>();
+    std::unique_ptr<ScanScheduler> scheduler;
+    wxWeakRef<MainFrame> frame;
+    int previousTheme = 0;
+    int previousSaturation = 8;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, EmptyStoreGivesAnEmptyListAndNoCards)
+{
+    makeFrame();
+    EXPECT_TRUE(frame->GetTargets().empty());
+    EXPECT_TRUE(frame->GetHostList()->GetTargets().empty());
+    EXPECT_TRUE(frame->GetCardPages()->GetCards().empty());
+    EXPECT_TRUE(frame->GetServiceCards().empty());
+    EXPECT_EQ(frame->GetUptimeCard(), nullptr);
+}
+
+TEST_F(MainFrameTest, StoredSelectionPicksTheInitialTarget)
+{
+    for (const char* host : {"alpha.example", "beta.example", "gamma.example"})
+        ASSERT_TRUE(TargetStore::instance().addTarget(watched(host, "")));
+    config->setSelectedHost("beta.example");
+    makeFrame();
+    EXPECT_EQ(frame->GetTargets().size(), 3u);
+    EXPECT_EQ(frame->GetHostList()->GetTargets().size(), 3u);
+    EXPECT_EQ(frame->GetHostList()->GetSelected(), 1u);
+}
+
+TEST_F(MainFrameTest, WithoutAdaptersBothCardsSaySoAndBothArrowsAreDisabled)
+{
+    makeFrame();
+    const wxString noAdapter = _("no active network adapter");
+    EXPECT_EQ(frame->GetInterfaceCard()->GetDetail(), noAdapter);
+    EXPECT_EQ(frame->GetNetworkCard()->GetDetail(), noAdapter);
+    EXPECT_EQ(frame->GetInterfaceCard()->GetValue(), _("Unavailable"));
+    EXPECT_FALSE(frame->GetPrevAdapterButton()->IsEnabled());
+    EXPECT_FALSE(frame->GetNextAdapterButton()->IsEnabled());
+}
+
+TEST_F(MainFrameTest, ClientSizeIsTheDefaultAndTheMinimumIsTheFittingSize)
+{
+    makeFrame();
+    const wxSize fitting = frame->GetSizer()->ComputeFittingClientSize(frame.get());
+    EXPECT_EQ(frame->GetMinClientSize(), fitting);
+    EXPECT_LE(fitting.x, 1280);
+    EXPECT_LE(fitting.y, 780);
+    EXPECT_EQ(frame->GetClientSize(), wxSize(1280, 780));
+}
+
+TEST_F(MainFrameTest, ApplyThemeStoresTheFourAppearanceSettingsAndColoursTheTitleBar)
+{
+    struct Case {
+        int theme;
+        int saturation;
+        bool bloom;
+        bool boldBorders;
+    };
+    const Case cases[] = {{3, 5, false, true}, {kDarkTheme, 11, true, false}, {kLightTheme, 0, false, false}};
+    makeFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        appearance::selectTheme(c.theme);
+        appearance::setSaturationLevel(c.saturation);
+        appearance::setBloomEnabled(c.bloom);
+        appearance::setBoldBordersEnabled(c.boldBorders);
+        platform::clearTitleBarRequests(frame.get());
+        frame->ApplyTheme();
+
+        AppConfig stored(config->getPath());
+        stored.load();
+        EXPECT_EQ(stored.getTheme(), c.theme);
+        EXPECT_EQ(stored.getSaturation(), c.saturation);
+        EXPECT_EQ(stored.getBloom(), c.bloom);
+        EXPECT_EQ(stored.getBoldBorders(), c.boldBorders);
+
+        const appearance::Theme* theme = appearance::currentTheme();
+        EXPECT_EQ(frame->GetBackgroundColour(), theme->background());
+        EXPECT_EQ(frame->GetVersionLabel()->GetForegroundColour(), theme->mutedText());
+        const auto requests = platform::titleBarRequests(frame.get());
+        ASSERT_EQ(requests.size(), 4u);
+        EXPECT_EQ(requests[0].attribute, platform::kTitleBarDarkMode);
+        EXPECT_EQ(requests[0].value, theme->isDark() ? 1u : 0u);
+        EXPECT_EQ(requests[1].value, platform::titleBarColourValue(theme->sidebarBackground()));
+        EXPECT_EQ(requests[2].value, platform::titleBarColourValue(theme->text()));
+        EXPECT_EQ(requests[3].value, platform::titleBarColourValue(theme->sidebarBackground()));
+    }
+}
+
+TEST_F(MainFrameTest, RelabelFollowsALanguageSwitch)
+{
+    makeFrame();
+    for (const char* code : {"de", "en"}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(applyLanguage(code), code);
+        frame->Relabel();
+        EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), _("Settings"));
+        EXPECT_EQ(frame->GetColorsButton()->GetCaption(), _("Colors"));
+        EXPECT_EQ(frame->GetAddTargetButton()->GetCaption(), _("Add target"));
+        EXPECT_EQ(frame->GetLogButton()->GetToolTipText(), _("Application log"));
+        EXPECT_EQ(frame->GetHelpButton()->GetToolTipText(), _("Help"));
+        EXPECT_EQ(frame->GetAboutButton()->GetToolTipText(), _("About Tallowbrook"));
+        EXPECT_TRUE(frame->GetVersionLabel()->GetLabel().StartsWith(_("VERSION ")));
+        EXPECT_EQ(frame->GetInterfaceCard()->GetTitle(), _("INTERFACE"));
+        EXPECT_EQ(frame->GetNetworkCard()->GetTitle(), _("NETWORK INTERFACE"));
+    }
+    EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), "Settings");
+    applyLanguage("de");
+    EXPECT_NE(_("Settings"), "Settings") << "the German catalogue was not loaded";
+    applyLanguage("en");
+}
+
+// Each result batch is taken from the scheduler, so the next result posts a
+// new event; the close stops the scheduler before the frame goes.
+TEST_F(MainFrameTest, ResultBatchesAreTakenAndTheCloseStopsTheScheduler)
+{
+    ASSERT_TRUE(TargetStore::instance().addTarget(watched("alpha.example", "")));
+    makeFrame();
+    attachScheduler().start();
+    EXPECT_EQ(frame->GetTrayStatus(), ui::NoResults);
+    deliver({resultFor("alpha.example", ScanStatus::Available)});
+    EXPECT_EQ(frame->GetTrayStatus(), ui::AllAnswering);
+    deliver({resultFor("alpha.example", ScanStatus::Timeout)});
+    EXPECT_EQ(frame->GetTrayStatus(), ui::Outage);
+    EXPECT_TRUE(scheduler->takeResults().empty()) << "the frame left results behind";
+
+    EXPECT_TRUE(frame->Close());
+    EXPECT_FALSE(scheduler->isRunning());
+    testsupport::pumpEvents();
+    EXPECT_FALSE(frame) << "the frame was not destroyed";
+}
+
+TEST_F(MainFrameTest, WithoutATrayHostThereIsNoIconAndMinimisingDoesNotHide)
+{
+    ui::TrayIcon::SetAvailableForTesting(false);
+    config->setHideToTray(true);
+    auto& log = testsupport::LogCapture::instance();
+    log.clear();
+    makeFrame();
+    EXPECT_EQ(frame->GetTrayIcon(), nullptr);
+    EXPECT_TRUE(log.contains("the notification area icon could not be set (size "));
+    EXPECT_TRUE(log.contains("); minimizing to the tray is off"));
+
+    wxIconizeEvent iconize(frame->GetId(), true);
+    iconize.SetEventObject(frame.get());
+    frame->ProcessWindowEvent(iconize);
+    EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(MainFrameTest, TrayIconHidesAndRestoresAndRepaintsOnlyOnAStatusChange)
+{
+    ui::TrayIcon::SetAvailableForTesting(true);
+    config->setHideToTray(true);
+    ASSERT_TRUE(TargetStore::instance().addTarget(watched("alpha.example", "")));
+    makeFrame();
+    attachScheduler();
+    ui::TrayIcon* icon = frame->GetTrayIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->IsIconInstalled());
+    const int painted = icon->GetIconSetCount();
+
+    wxIconizeEvent iconize(frame->GetId(), true);
+    iconize.SetEventObject(frame.get());
+    frame->ProcessWindowEvent(iconize);
+    EXPECT_FALSE(frame->IsShown());
+    frame->RestoreFromTray();
+    EXPECT_TRUE(frame->IsShown());
+
+    struct Step {
+        ScanStatus status;
+        int repaints;  // expected count after this batch, beyond the first paint
+    };
+    const Step steps[] = {{ScanStatus::Available, 1}, {ScanStatus::Available, 1}, {ScanStatus::Timeout, 2},
+                          {ScanStatus::Timeout, 2},   {ScanStatus::Available, 3}};
+    for (const Step& step : steps) {
+        deliver({resultFor("alpha.example", step.status)});
+        EXPECT_EQ(icon->GetIconSetCount(), painted + step.repaints);
+    }
+
+    config->setHideToTray(false);
+    frame->UpdateTrayIcon();
+    EXPECT_EQ(frame->GetTrayIcon(), nullptr);
+}
+
+TEST_F(MainFrameTest, TrayExitRestoresAndClosesTheFrame)
+{
+    ui::TrayIcon::SetAvailableForTesting(true);
+    config->setHideToTray(true);
+    makeFrame();
+    attachScheduler().start();
+    frame->Hide();
+    wxCommandEvent exit(wxEVT_MENU, ui::TrayIcon::kExitId);
+    frame->GetTrayIcon()->ProcessEvent(exit);
+    EXPECT_FALSE(scheduler->isRunning());
+    testsupport::pumpEvents();
+    EXPECT_FALSE(frame);
+}
+
+TEST_F(MainFrameTest, ScreenshotsOnALightAndADarkTheme)
+{
+    for (const auto& target : {watched("alpha.example", "Office"), watched("beta.example", "Office"),
+                               watched("gamma.example", "")})
+        ASSERT_TRUE(TargetStore::instance().addTarget(target));
+    makeFrame();
+    for (int theme : {kLightTheme, kDarkTheme}) {
+        appearance::selectTheme(theme);
+        frame->ApplyTheme();
+        EXPECT_FALSE(testsupport::saveScreenshot(frame.get(), "main_frame_theme" + std::to_string(theme)).empty());
+    }
+}
