@@ -3,6 +3,7 @@
 
 #include "core/app_config.h"
 #include "scan/scan_scheduler.h"
+#include "ui/main/chart_series.h"
 #include "ui/main/card_page_view.h"
 #include "ui/main/outage_notifier.h"
 
@@ -43,7 +44,7 @@ void MainFrame::RefreshUptimeCard(bool) {}
 
 int MainFrame::GetServiceColourKind(std::size_t index) const
 {
-    return static_cast<int>((index + 1) % 3);
+    return cardColourKind(index + 1);
 }
 
 std::size_t MainFrame::InitialTargetIndex() const
