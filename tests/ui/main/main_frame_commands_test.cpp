@@ -17,12 +17,14 @@
 #include <wx/weakref.h>
 
 #include "core/app_config.h"
+#include "core/languages.h"
 #include "core/database_manager.h"
 #include "core/scan_result.h"
 #include "core/target.h"
 #include "core/target_store.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/sidebar_action_button.h"
+#include "ui/controls/themed_check_box.h"
 #include "ui/controls/themed_choice.h"
 #include "ui/dialogs/add_target_window.h"
 #include "ui/dialogs/colors_popup.h"
@@ -31,6 +33,7 @@
 #include "ui/main/host_list_panel.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/metric_card.h"
+#include "ui/main/tray_icon.h"
 
 namespace {
 
@@ -314,6 +317,28 @@ TEST_F(MainFrameCommandsTest, CancelAfterACatalogueEditRefreshesTheList)
         EXPECT_EQ(frame->GetTargets()[0].services.at(1).name, newName);
         EXPECT_EQ(frame->GetHostList()->GetTargets().at(0).services.at(1).name, newName);
     }
+}
+
+// What follows an accepted settings dialog: new labels for a new language
+// and the notification-area icon for the hide-to-tray setting.
+TEST_F(MainFrameCommandsTest, AcceptedSettingsRelabelTheFrameAndFollowTheTraySetting)
+{
+    ui::TrayIcon::SetAvailableForTesting(true);
+    makeFrame();
+    ASSERT_EQ(frame->GetTrayIcon(), nullptr);
+    testsupport::modalDialogs().interact([](wxDialog& dialog) {
+        all<ui::ThemedChoice>(&dialog).at(0)->SetSelection(2); // Deutsch
+        all<ui::ThemedCheckBox>(&dialog).at(0)->SetChecked(true); // hide to the tray
+        buttonLabelled(&dialog, "OK")->Click();
+    });
+    frame->OnSettings();
+    const wxString german = _("Settings");
+    const bool trayShown = frame->GetTrayIcon() != nullptr;
+    applyLanguage("en");
+    ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+    EXPECT_NE(german, "Settings") << "the German catalogue was not loaded";
+    EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), german);
+    EXPECT_TRUE(trayShown);
 }
 
 TEST_F(MainFrameCommandsTest, ExportAndImportRoundTripThroughAFile)
