@@ -104,6 +104,8 @@ CoverageMask renderLineMask(const std::vector<std::vector<wxPoint2DDouble>>& run
         if (run.size() < 2)
             continue;
         for (const wxPoint2DDouble& p : run) {
+            if (!std::isfinite(p.m_x) || !std::isfinite(p.m_y))
+                return mask;
             minX = std::min(minX, p.m_x * mask.scale);
             minY = std::min(minY, p.m_y * mask.scale);
             maxX = std::max(maxX, p.m_x * mask.scale);
@@ -218,7 +220,7 @@ CoverageMask renderGlowMask(const wxRect2DDouble& shape, double radius, const st
         return mask;
     const double left = mask.originX * mask.scale;
     const double top = mask.originY * mask.scale;
-    const double r = std::clamp(radius * mask.scale, 0.0, std::min(sw, sh) / 2.0);
+    const double r = std::isfinite(radius) ? std::clamp(radius * mask.scale, 0.0, std::min(sw, sh) / 2.0) : 0.0;
     const double cx = sx + sw / 2.0 - left;
     const double cy = sy + sh / 2.0 - top;
     const double hx = sw / 2.0 - r;
