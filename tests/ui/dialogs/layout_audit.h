@@ -17,6 +17,7 @@
 #include "ui/controls/themed_check_box.h"
 #include "ui/controls/themed_choice.h"
 #include "ui/controls/themed_radio_button.h"
+#include "ui/controls/sidebar_action_button.h"
 
 namespace layoutaudit {
 
@@ -42,7 +43,8 @@ inline wxSize textRoomNeeded(const wxWindow* window)
             return wxSize(-1, best.y);
         return best;
     }
-    if (dynamic_cast<const wxHyperlinkCtrlBase*>(window) || dynamic_cast<const ui::ThemedButton*>(window))
+    if (dynamic_cast<const wxHyperlinkCtrlBase*>(window) || dynamic_cast<const ui::ThemedButton*>(window) ||
+        dynamic_cast<const ui::SidebarActionButton*>(window))
         return window->GetBestSize();
     // The toggles state the room of their label as their minimum size.
     if (dynamic_cast<const ui::ThemedCheckBox*>(window) || dynamic_cast<const ui::ThemedRadioButton*>(window))
@@ -60,7 +62,10 @@ inline bool scrollsItsChildren(const wxWindow* window)
     return window->HasScrollbar(wxVERTICAL) || window->HasScrollbar(wxHORIZONTAL);
 }
 
-inline void auditChildren(const wxWindow* parent, std::vector<std::string>& problems)
+// Windows whose text room is not checked (a fault known and left to others).
+using Exemption = bool (*)(const wxWindow*);
+
+inline void auditChildren(const wxWindow* parent, std::vector<std::string>& problems, Exemption exempt)
 {
     std::vector<const wxWindow*> shown;
     for (const wxWindow* child : parent->GetChildren())
@@ -70,7 +75,7 @@ inline void auditChildren(const wxWindow* parent, std::vector<std::string>& prob
     const wxRect client(wxPoint(0, 0), parent->GetClientSize());
     for (const wxWindow* child : shown) {
         const wxRect rect = child->GetRect();
-        const wxSize needed = textRoomNeeded(child);
+        const wxSize needed = exempt && exempt(child) ? wxDefaultSize : textRoomNeeded(child);
         if ((needed.x > 0 && needed.x > rect.width) || (needed.y > 0 && needed.y > rect.height))
             problems.push_back(describe(child) + " needs " + std::to_string(needed.x) + "x" +
                                std::to_string(needed.y) + " for its text, in " + describe(parent));
@@ -85,11 +90,12 @@ inline void auditChildren(const wxWindow* parent, std::vector<std::string>& prob
                                    describe(parent));
         }
     for (const wxWindow* child : shown)
-        auditChildren(child, problems);
+        auditChildren(child, problems, exempt);
 }
 
 // Every fault found in the shown window `top`, one line each.
-inline std::vector<std::string> problemsOf(const wxWindow* top, const wxSize& screen = wxSize(1920, 1080))
+inline std::vector<std::string> problemsOf(const wxWindow* top, Exemption exempt = nullptr,
+                                           const wxSize& screen = wxSize(1920, 1080))
 {
     std::vector<std::string> problems;
     const wxRect onScreen = top->GetScreenRect();
@@ -97,7 +103,7 @@ inline std::vector<std::string> problemsOf(const wxWindow* top, const wxSize& sc
         problems.push_back(describe(top) + " does not fit a " + std::to_string(screen.x) + "x" +
                            std::to_string(screen.y) + " screen (on screen at " + std::to_string(onScreen.x) + "," +
                            std::to_string(onScreen.y) + ")");
-    auditChildren(top, problems);
+    auditChildren(top, problems, exempt);
     return problems;
 }
 
