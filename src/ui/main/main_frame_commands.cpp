@@ -224,11 +224,6 @@ void MainFrame::OnShowLog()
 
 // The appearance popup.
 
-void MainFrame::SetSteadyClock(SteadyClock clock)
-{
-    steadyClock = std::move(clock);
-}
-
 std::chrono::steady_clock::time_point MainFrame::SteadyNow() const
 {
     return steadyClock ? steadyClock() : std::chrono::steady_clock::now();

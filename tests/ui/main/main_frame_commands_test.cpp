@@ -469,7 +469,7 @@ TEST_F(MainFrameCommandsTest, TheColorsButtonTogglesThePopupAndIgnoresTheClickTh
 {
     makeFrame();
     Clock::time_point now = Clock::now();
-    frame->SetSteadyClock([&now] { return now; });
+    frame->SetUptimeClock([&now] { return now; });
     ui::SidebarActionButton* button = frame->GetColorsButton();
 
     frame->ToggleColorsPopup();
@@ -523,7 +523,7 @@ TEST_F(MainFrameCommandsTest, ServiceCardsOpenAndCloseTheirDetailPopup)
     if (frame->GetServiceCards().size() != 2)
         GTEST_SKIP() << "the frame builds no service cards yet";
     Clock::time_point now = Clock::now();
-    frame->SetSteadyClock([&now] { return now; });
+    frame->SetUptimeClock([&now] { return now; });
     ui::MetricCard* ssh = frame->GetServiceCards()[0];
     ui::MetricCard* web = frame->GetServiceCards()[1];
 
