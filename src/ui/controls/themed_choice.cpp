@@ -47,7 +47,7 @@ void ThemedChoice::ApplyTheme()
             field->SetBackgroundColour(theme->neutral());
             field->SetForegroundColour(theme->text());
             // GTK draws its own fill and frame on entries whatever the colours.
-            platform::styleFlatTextEntry(field, theme->neutral(), theme->text());
+            platform::styleFlatTextEntry(field, theme->neutral(), theme->text(), FromDIP(kTextInsetDip));
         }
         SetButtonBitmaps(RenderArrow(theme->neutral(), theme->text()), false);
     }
@@ -82,6 +82,17 @@ wxBitmap ThemedChoice::RenderArrow(const wxColour& background, const wxColour& f
         gc->StrokeLine(x, y + a / 2.0, x + a, y - a / 2.0);
     }
     return bitmap;
+}
+
+void ThemedChoice::PositionTextCtrl(int /*textCtrlXAdjust*/, int /*textCtrlYAdjust*/)
+{
+    // The field fills the whole text area, top to bottom, so field and button
+    // read as one box; its text starts at the read-only choice's inset (set
+    // as the field's own padding).
+    wxTextCtrl* field = GetTextCtrl();
+    if (!field)
+        return;
+    field->SetSize(m_tcArea.x, 0, std::max(0, m_btnArea.x - m_tcArea.x), GetClientSize().y);
 }
 
 void ThemedChoice::DrawButton(wxDC& dc, const wxRect& rect, int flags)

@@ -31,6 +31,7 @@ public:
     static int ArrowPenWidth(double scale);
 
 protected:
+    void PositionTextCtrl(int textCtrlXAdjust = 0, int textCtrlYAdjust = 0) override;
     void DrawButton(wxDC& dc, const wxRect& rect, int flags = Button_PaintBackground) override;
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
     wxCoord OnMeasureItem(size_t item) const override;
