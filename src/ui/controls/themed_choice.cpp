@@ -61,7 +61,9 @@ int ThemedChoice::ArrowPenWidth(double scale)
 
 wxBitmap ThemedChoice::RenderArrow(const wxColour& background, const wxColour& foreground) const
 {
-    const double s = pixelScale(this);
+    // At the window's real scale factor (2 with GDK_SCALE=2): a bitmap of
+    // scale 1 would be stretched, and blurred, on such a screen.
+    const double s = std::max(1.0, GetDPIScaleFactor());
     wxBitmap bitmap;
     if (!bitmap.CreateWithDIPSize(wxSize(22, 20), s))
         return wxBitmap();
@@ -73,11 +75,12 @@ wxBitmap ThemedChoice::RenderArrow(const wxColour& background, const wxColour& f
         if (!gc)
             return bitmap;
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-        const double w = 20.0 * s;
+        // Drawn in the bitmap's logical units; the pen keeps its width in pixels.
+        const double w = 20.0;
         const double x = w / 2.0;
-        const double y = bitmap.GetHeight() / 2.0;
+        const double y = bitmap.GetHeight() / bitmapScale(bitmap) / 2.0;
         const double a = 0.42 * w;
-        gc->SetPen(wxPen(foreground, ArrowPenWidth(s), wxPENSTYLE_SOLID));
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(foreground).Width(ArrowPenWidth(s) / s)));
         gc->StrokeLine(x - a, y - a / 2.0, x, y + a / 2.0);
         gc->StrokeLine(x, y + a / 2.0, x + a, y - a / 2.0);
     }
