@@ -11,6 +11,7 @@
 #include "appearance/theme.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
+#include "ui/controls/choice_samples.h"
 #include "ui/controls/circle_icon_button.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/message_dialog.h"
@@ -116,18 +117,7 @@ TEST_F(ContentScaleTest, Screenshots)
         const std::string suffix = themeIndex == controltest::kDarkTheme ? "_dark" : "_light";
         useTheme(themeIndex);
         panel->SetBackgroundColour(appearance::currentTheme()->dialogBackground());
-        auto* empty = new ui::ThemedChoice(panel, false);
-        auto* chosen = new ui::ThemedChoice(panel, false);
-        auto* editable = new ui::ThemedChoice(panel, true);
-        for (ui::ThemedChoice* c : {empty, chosen, editable}) {
-            c->Append("ICMP echo");
-            c->Append("HTTPS (443)");
-        }
-        chosen->SetSelection(1);
-        editable->SetValue("Servers");
-        empty->SetSize(20, 20, 220, 30);
-        chosen->SetSize(20, 60, 220, 30);
-        editable->SetSize(20, 100, 220, 30);
+        const auto samples = controltest::addChoiceSamples(panel);
         // The round buttons sit on the main window's background.
         auto* strip = new wxPanel(panel, wxID_ANY, wxPoint(250, 10), wxSize(90, 46));
         strip->SetBackgroundColour(appearance::currentTheme()->background());
@@ -138,8 +128,9 @@ TEST_F(ContentScaleTest, Screenshots)
         controltest::sendMouse(info, wxEVT_ENTER_WINDOW, 5, 5);
         testsupport::pumpEvents();
         EXPECT_FALSE(testsupport::saveScreenshot(frame, "content_scale_2_controls" + suffix).empty());
-        for (wxWindow* w : std::initializer_list<wxWindow*>{empty, chosen, editable, strip})
-            w->Destroy();
+        for (ui::ThemedChoice* c : samples)
+            c->Destroy();
+        strip->Destroy();
 
         auto& script = testsupport::modalDialogs();
         script.clear();

@@ -3,6 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "appearance/theme.h"
+#include "ui/controls/choice_samples.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/offscreen_paint.h"
 #include "ui/controls/themed_choice.h"
@@ -253,26 +254,13 @@ TEST_F(ThemedChoiceTest, Screenshots)
     for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
         useTheme(themeIndex);
         panel->SetBackgroundColour(appearance::currentTheme()->dialogBackground());
-        auto* empty = new ui::ThemedChoice(panel, false);
-        auto* chosen = new ui::ThemedChoice(panel, false);
-        auto* editable = new ui::ThemedChoice(panel, true);
-        for (ui::ThemedChoice* c : {empty, chosen, editable}) {
-            c->Append("ICMP echo");
-            c->Append("HTTPS (443)");
-            c->Append("DNS (53)");
-        }
-        chosen->SetSelection(1);
-        editable->SetValue("Servers");
-        empty->SetSize(20, 20, 220, 30);
-        chosen->SetSize(20, 70, 220, 30);
-        editable->SetSize(20, 120, 220, 30);
+        const auto samples = controltest::addChoiceSamples(panel);
         testsupport::pumpEvents();
         const std::string path = testsupport::saveScreenshot(
             frame, themeIndex == controltest::kDarkTheme ? "themed_choice_dark" : "themed_choice_light");
         EXPECT_FALSE(path.empty());
-        empty->Destroy();
-        chosen->Destroy();
-        editable->Destroy();
+        for (ui::ThemedChoice* c : samples)
+            c->Destroy();
     }
 }
 
