@@ -123,9 +123,13 @@ protected:
         return target;
     }
 
+    // The user's close of the main window, the one way every test ends the
+    // program.
+    void closeMainWindow(Window window) { desktop.askToClose(window); }
+
     void closeAndExpectCleanExit(pid_t pid, Window window)
     {
-        desktop.askToClose(window);
+        closeMainWindow(window);
         const auto status = waitForExit(pid, kStartLimit);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
         EXPECT_EQ(*status, 0) << output();
@@ -206,7 +210,7 @@ TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
     ASSERT_TRUE(window) << output();
     ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
 
-    desktop.askToClose(*window);
+    closeMainWindow(*window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();
@@ -230,5 +234,47 @@ TEST_F(ProgramFixture, ServerThatResetsMidRequestDoesNotKillTheProgram)
     // The probe's outcome reaches the log once the worker has dealt with the reset.
     ASSERT_TRUE(waitFor([&] { return log().find("scan pass complete") != std::string::npos; }, kStartLimit)) << log();
     EXPECT_FALSE(hasEnded(pid)) << "the program died: " << output();
+    closeAndExpectCleanExit(pid, *window);
+}
+
+// The stored theme is clamped before it is applied, and the frame writes the
+// appearance in force back at once; a saturation never set keeps the default.
+TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
+{
+    struct Case {
+        const char* stored;
+        const char* theme;
+        const char* saturation;
+    };
+    const Case cases[] = {
+        {"Theme=7\nSaturation=-1\n", "Theme=4", "Saturation=8"},
+        {"Theme=-3\nSaturation=3\n", "Theme=0", "Saturation=3"},
+    };
+    const auto configFile = scratch.path() / "config" / "tallowbrook.conf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(configFile) << "[General]\n" << c.stored;
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        const auto window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        const std::string stored = readAll(configFile);
+        EXPECT_NE(stored.find(c.theme), std::string::npos) << stored;
+        EXPECT_NE(stored.find(c.saturation), std::string::npos) << stored;
+        closeAndExpectCleanExit(pid, *window);
+    }
+}
+
+TEST_F(ProgramFixture, LockThatCannotBeTakenLetsTheProgramRunUnguarded)
+{
+    std::filesystem::create_directory(scratch.path() / "tmp" / "Tallowbrook_SingleInstance");
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    EXPECT_NE(log().find("[ERROR] single instance: the lock \"Global\\Tallowbrook_SingleInstance\" could not be "
+                         "taken (error "),
+              std::string::npos)
+        << log();
     closeAndExpectCleanExit(pid, *window);
 }

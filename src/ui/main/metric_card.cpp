@@ -17,6 +17,7 @@
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/main/card_geometry.h"
+#include "ui/main/coverage_mask.h"
 
 namespace ui {
 
@@ -215,8 +216,15 @@ void MetricCard::DrawFront(wxGraphicsContext& gc, double width, double height)
 
     const double bx = f.x0 + f.border / 2;
     const double by = f.y0 + f.border / 2;
-    if (bloom)
-        DrawGlow(gc, bx, by, f.w - f.border, f.h - f.border, f.radius, 3 * s, accent);
+    if (bloom) {
+        std::vector<GlowLayer> layers;
+        for (int i = 4; i >= 1; --i)
+            layers.push_back({3 * s * i, appearance::glowAlpha(&theme, i, 4) / 255.0});
+        paintCoverage(gc,
+                      renderGlowMask(wxRect2DDouble(bx, by, f.w - f.border, f.h - f.border), f.radius, layers,
+                                     GetContentScaleFactor()),
+                      accent);
+    }
     gc.SetPen(wxPen(accent, penWidthPixels(f.border), wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(theme.surface(), wxBRUSHSTYLE_SOLID));
     // The outline already lies on pixel centres; the toolkit's half-pixel

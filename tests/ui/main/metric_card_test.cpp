@@ -612,7 +612,7 @@ TEST_F(MetricCardTest, ChartValueLabels)
 TEST_F(MetricCardTest, Screenshots)
 {
     LookGuard look;
-    frame->SetSize(960, 520);
+    frame->SetSize(960, 590);
     panel->SetSize(frame->GetClientSize());
     const auto latency = [] {
         std::vector<double> v;
@@ -628,7 +628,7 @@ TEST_F(MetricCardTest, Screenshots)
             cards.push_back(card);
             return card;
         };
-        MetricCard* uptime = place(make("UPTIME" + titleSeparator() + "24 HOURS", cardColourKind(0), {330, 240}), 10, 10);
+        MetricCard* uptime = place(make("UPTIME" + titleSeparator() + "24 HOURS", cardColourKind(0), {330, 300}), 10, 10);
         uptime->SetValue("99.31 %", "1436 of 1446 probes answered", 0);
         uptime->SetRows({{"Timeouts", "7"}, {"Refused", "2"}, {"Errors", "1"}});
         uptime->SetProgress(0.9931, wxHORIZONTAL);
@@ -646,7 +646,7 @@ TEST_F(MetricCardTest, Screenshots)
             broken[i] = kGap;
         failing->SetSeries({ChartSeries{broken, cardColourKind(2), "", 145}});
 
-        MetricCard* traffic = place(make("ETH0" + titleSeparator() + "TRAFFIC", 0, {330, 240}), 10, 260);
+        MetricCard* traffic = place(make("ETH0" + titleSeparator() + "TRAFFIC", 0, {330, 250}), 10, 320);
         traffic->SetValue("1.2 MB/s", "Down 1.2 MB/s" + titleSeparator() + "Up 96 KB/s", 0);
         std::vector<double> down;
         std::vector<double> up;
@@ -658,12 +658,12 @@ TEST_F(MetricCardTest, Screenshots)
         traffic->SetValueFormatter([](double v) { return wxString::Format("%g KB/s", v); });
         traffic->SetProgress(0.4, wxVERTICAL);
 
-        MetricCard* back = place(make("DNS" + titleSeparator() + "UDP 53", 1), 350, 260);
+        MetricCard* back = place(make("DNS" + titleSeparator() + "UDP 53", 1), 350, 230);
         back->SetValue("8 ms", "Available", 0);
         back->Highlight();
         ticksUntilStill(back);
 
-        MetricCard* shortCard = place(make("ADAPTER", 2, MetricCard::MinimumSize), 660, 260);
+        MetricCard* shortCard = place(make("ADAPTER", 2, MetricCard::MinimumSize), 660, 230);
         shortCard->SetValue("192.168.1.20", "eth0" + titleSeparator() + "1 Gbit/s", 0);
         shortCard->SetRows({{"Gateway", "192.168.1.1"}, {"Mask", "255.255.255.0"}});
         shortCard->SetSeries({ChartSeries{latency(), 2, "", 145}});
