@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -32,6 +33,7 @@ ThemedChoice::ThemedChoice(wxWindow* parent, bool editable)
                            wxArrayString(), wxBORDER_NONE | (editable ? 0 : wxCB_READONLY),
                            wxDefaultValidator, wxComboBoxNameStr)
 {
+    Bind(wxEVT_PAINT, &ThemedChoice::OnPaint, this);
     ApplyTheme();
 }
 
@@ -91,6 +93,21 @@ void ThemedChoice::DrawButton(wxDC& dc, const wxRect& rect, int flags)
     dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(rect);
     wxOwnerDrawnComboBox::DrawButton(dc, rect, flags);
+}
+
+void ThemedChoice::OnPaint(wxPaintEvent& event)
+{
+    // The toolkit clears an editable combo with its parent's colour and
+    // leaves the band above and below the shorter text field so.
+    if (!GetTextCtrl()) {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(this);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(neutralColour(*this), wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(GetClientRect());
+    DrawButton(dc, m_btnArea);
 }
 
 void ThemedChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int /*flags*/) const

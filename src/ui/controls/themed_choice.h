@@ -35,6 +35,10 @@ protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
     wxCoord OnMeasureItem(size_t item) const override;
     void OnDrawBackground(wxDC& dc, const wxRect& rect, int item, int flags) const override;
+
+private:
+    // The editable kind: the whole control neutral round its text field.
+    void OnPaint(wxPaintEvent& event);
 };
 
 } // namespace ui

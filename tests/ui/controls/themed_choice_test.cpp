@@ -6,6 +6,7 @@
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/offscreen_paint.h"
 #include "ui/controls/themed_choice.h"
+#include "ui/dialogs/screen_capture.h"
 
 namespace {
 
@@ -149,6 +150,33 @@ TEST_F(ThemedChoiceTest, ButtonAreaIsNeutral)
     });
     EXPECT_TRUE(near(pixel(image, 0, 0), theme().neutral(), 0));
     EXPECT_TRUE(near(pixel(image, 29, 23), theme().neutral(), 0));
+}
+
+// The editable kind is as tall as the read-only one in a dialog's row, but
+// its text field is not: the control itself must fill the band above and
+// below the field, or the parent's colour shows through there.
+TEST_F(ThemedChoiceTest, TheEditableKindIsNeutralAboveAndBelowItsTextField)
+{
+    for (int themeIndex : {controltest::kLightTheme, controltest::kDarkTheme}) {
+        SCOPED_TRACE(themeIndex);
+        useTheme(themeIndex);
+        panel->SetBackgroundColour(*wxRED);
+        auto* choice = new ChoiceProbe(panel, true);
+        choice->SetValue("Production");
+        choice->SetSize(10, 10, 240, 34);
+        panel->Refresh();
+        testsupport::pumpEvents(20);
+        const wxRect field = choice->GetTextCtrl()->GetRect();
+        ASSERT_GT(field.y, 1) << "the field fills the control; nothing to check";
+        for (const wxPoint& p : {wxPoint(4, 1), wxPoint(field.GetRight() - 4, 1), wxPoint(4, 32)}) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            const wxColour shown = screencapture::screenPixel(choice->ClientToScreen(p));
+            ASSERT_TRUE(shown.IsOk());
+            EXPECT_TRUE(near(shown, theme().neutral(), 2))
+                << shown.GetAsString(wxC2S_HTML_SYNTAX) << " instead of " << theme().neutral().GetAsString(wxC2S_HTML_SYNTAX);
+        }
+        choice->Destroy();
+    }
 }
 
 TEST(ThemedChoiceArrow, PenWidth)
