@@ -173,7 +173,8 @@ TEST_F(ThemedChoiceTest, TheEditableKindIsNeutralAboveAndBelowItsTextField)
             const wxColour shown = screencapture::screenPixel(choice->ClientToScreen(p));
             ASSERT_TRUE(shown.IsOk());
             EXPECT_TRUE(near(shown, theme().neutral(), 2))
-                << shown.GetAsString(wxC2S_HTML_SYNTAX) << " instead of " << theme().neutral().GetAsString(wxC2S_HTML_SYNTAX);
+                << shown.GetAsString(wxC2S_HTML_SYNTAX) << " instead of "
+                << theme().neutral().GetAsString(wxC2S_HTML_SYNTAX);
         }
         choice->Destroy();
     }
