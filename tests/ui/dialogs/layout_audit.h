@@ -12,6 +12,7 @@
 
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -51,6 +52,17 @@ inline wxSize textRoomNeeded(const wxWindow* window)
     // The toggles state the room of their label as their minimum size.
     if (dynamic_cast<const ui::ThemedCheckBox*>(window) || dynamic_cast<const ui::ThemedRadioButton*>(window))
         return window->GetMinSize();
+    // A single-line field shows its hint, and a read-only one its value, whole.
+    if (auto* field = dynamic_cast<const wxTextCtrl*>(window); field && !field->IsMultiLine()) {
+        int width = 0;
+        field->GetTextExtent(field->GetHint(), &width, nullptr);
+        if (!field->IsEditable()) {
+            int valueWidth = 0;
+            field->GetTextExtent(field->GetValue(), &valueWidth, nullptr);
+            width = std::max(width, valueWidth);
+        }
+        return wxSize(width > 0 ? width + 2 : -1, -1);
+    }
     // A choice narrower than its longest item cuts that item off.
     if (auto* choice = dynamic_cast<const ui::ThemedChoice*>(window))
         return wxSize(choice->GetBestSize().x, -1);
