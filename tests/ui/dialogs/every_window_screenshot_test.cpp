@@ -78,9 +78,11 @@ protected:
         ASSERT_EQ(applyLanguage(GetParam().language), GetParam().language);
         appearance::selectTheme(GetParam().theme);
         fillCatalogue(sampleCatalogue());
+        // A name as long as users give them, to see where rows and choices cut it.
+        fillCatalogue({makeHttpService("Intranet portal behind the office VPN gateway", 8443, 200)});
         const std::vector<Service> services = store().services();
-        ASSERT_TRUE(store().addTarget(
-            sampleTarget("build-server-01.office.example.org", "Production", {services[0], services[2]})));
+        ASSERT_TRUE(store().addTarget(sampleTarget("build-server-01.office.example.org", "Production",
+                                                   {services[0], services[2], services[4]})));
         ASSERT_TRUE(store().addTarget(sampleTarget("nas.local", "Staging", {services[1]})));
         config = std::make_shared<AppConfig>(wxString::FromUTF8(folder.file("tallowbrook.conf")));
         config->setOsNotifications(false);
