@@ -48,6 +48,23 @@ const char* kDumpDaily =
     "SELECT hostname, svc_name, day, total, available, timeouts, refused, errors, lat_min, lat_max, lat_sum, "
     "lat_count, last_available_at, last_scanned_at FROM scan_daily ORDER BY hostname, svc_name, day;";
 
+// Records sampleHistory() as the program does into a new file at `path` and
+// hands back the derived tables it built on the way.
+void recordSampleHistoryLive(const std::string& path, std::vector<std::string>& latest,
+                             std::vector<std::string>& daily)
+{
+    {
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        for (const ScanResult& r : sampleHistory())
+            ASSERT_TRUE(db.saveScanResult(r));
+    }
+    RawDatabase raw(path);
+    latest = raw.rows(kDumpLatest);
+    daily = raw.rows(kDumpDaily);
+}
+
 class DatabaseSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override { LogCapture::instance().clear(); }
@@ -178,13 +195,9 @@ TEST_F(DatabaseSchemaTest, BackfillEqualsTheIncrementalRollup)
 {
     const std::string livePath = folder.file("live.db");
     const std::string oldPath = folder.file("backfilled.db");
-    {
-        DatabaseManager live;
-        ASSERT_TRUE(live.open(livePath));
-        ASSERT_TRUE(live.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(live.saveScanResult(r));
-    }
+    std::vector<std::string> liveLatest;
+    std::vector<std::string> liveDaily;
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(livePath, liveLatest, liveDaily));
     {
         RawDatabase raw(oldPath);
         raw.exec(dbsql::kSchema);
@@ -199,14 +212,11 @@ TEST_F(DatabaseSchemaTest, BackfillEqualsTheIncrementalRollup)
     EXPECT_TRUE(LogCapture::instance().contains("Backfilling scan_daily from scan history..."));
     EXPECT_TRUE(LogCapture::instance().errors().empty());
 
-    RawDatabase liveRaw(livePath);
     RawDatabase oldRaw(oldPath);
-    const auto latest = liveRaw.rows(kDumpLatest);
-    EXPECT_EQ(latest.size(), 3u);  // one row per host and service name
-    EXPECT_EQ(oldRaw.rows(kDumpLatest), latest);
-    const auto daily = liveRaw.rows(kDumpDaily);
-    EXPECT_EQ(daily.size(), 4u);  // a/SSH on two days, a/Ping, b/SSH
-    EXPECT_EQ(oldRaw.rows(kDumpDaily), daily);
+    EXPECT_EQ(liveLatest.size(), 3u);  // one row per host and service name
+    EXPECT_EQ(oldRaw.rows(kDumpLatest), liveLatest);
+    EXPECT_EQ(liveDaily.size(), 4u);  // a/SSH on two days, a/Ping, b/SSH
+    EXPECT_EQ(oldRaw.rows(kDumpDaily), liveDaily);
 }
 
 // Derived tables of a file without marks that agree with the history in
@@ -238,20 +248,9 @@ TEST_F(DatabaseSchemaTest, DerivedTablesThatAgreeWithTheHistoryAreNotTouched)
 TEST_F(DatabaseSchemaTest, DerivedTablesThatDisagreeWithTheHistoryAreRebuiltWhenTheMarksAreMissing)
 {
     const std::string livePath = folder.file("live.db");
-    {
-        DatabaseManager live;
-        ASSERT_TRUE(live.open(livePath));
-        ASSERT_TRUE(live.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(live.saveScanResult(r));
-    }
     std::vector<std::string> latest;
     std::vector<std::string> daily;
-    {
-        RawDatabase raw(livePath);
-        latest = raw.rows(kDumpLatest);
-        daily = raw.rows(kDumpDaily);
-    }
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(livePath, latest, daily));
 
     const struct {
         const char* what;
@@ -353,22 +352,11 @@ TEST_F(DatabaseSchemaTest, AFailedBackfillIsRetriedAtTheNextStart)
 TEST_F(DatabaseSchemaTest, AnEmptiedDerivedTableIsFilledAgainAtTheNextStart)
 {
     const std::string path = folder.file("emptied.db");
-    {
-        DatabaseManager db;
-        ASSERT_TRUE(db.open(path));
-        ASSERT_TRUE(db.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(db.saveScanResult(r));
-    }
     std::vector<std::string> latest;
     std::vector<std::string> daily;
-    {
-        RawDatabase raw(path);
-        latest = raw.rows(kDumpLatest);
-        daily = raw.rows(kDumpDaily);
-        ASSERT_FALSE(latest.empty());
-        ASSERT_FALSE(daily.empty());
-    }
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(path, latest, daily));
+    ASSERT_FALSE(latest.empty());
+    ASSERT_FALSE(daily.empty());
     const struct {
         const char* table;
         const char* message;
