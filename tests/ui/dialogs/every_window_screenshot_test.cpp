@@ -135,6 +135,12 @@ TEST_P(EveryWindowTest, ServiceCatalogueAndServiceEditDialogs)
 {
     inspectDialog(new ui::ServiceCatalogueWindow(nullptr), "service_catalogue");
     inspectDialog(new ui::ServiceEditWindow(nullptr), "service_edit_add");
+    // The toolkit hides a focused field's hint: the name's hint, focus elsewhere.
+    auto* hinted = new ui::ServiceEditWindow(nullptr);
+    hinted->Show();
+    testsupport::pumpEvents(10);
+    buttonLabelled(hinted, _("Cancel"))->SetFocus();
+    inspectDialog(hinted, "service_edit_add_hint");
     inspectDialog(new ui::ServiceEditWindow(nullptr, 2), "service_edit_edit");
 }
 
