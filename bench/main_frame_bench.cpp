@@ -23,12 +23,11 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "appearance/headline_fonts.h"
-#include "appearance/theme_registry.h"
 #include "core/app_config.h"
 #include "core/database_manager.h"
 #include "core/database_sql.h"
 #include "core/target_store.h"
+#include "gui_bench_environment.h"
 #include "history_file.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/result_text.h"
@@ -200,11 +199,6 @@ BENCHMARK(BM_GuiDatabaseWaitUnderRecording)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,28 +219,25 @@ int main(int argc, char** argv)
     gConfig = std::make_shared<AppConfig>(wxString::FromUTF8((gFolder / "tallowbrook.conf").string()));
     addTargets();
 
-    std::unique_ptr<appearance::ThemeRegistry> themes;
-    wxApp::SetInstance(new BenchApp);
-    const bool gui = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    if (gui) {
-        appearance::registerHeadlineFonts();
-        themes = std::make_unique<appearance::ThemeRegistry>();
-        gFrame = new MainFrame(gConfig.get(), gDatabase);
-        gFrame->Show();
-        pump();
-    } else {
-        std::fprintf(stderr, "bench: no display; only the database benchmark runs\n");
-    }
+    {
+        // The toolkit ends before the database is released.
+        const GuiBenchEnvironment toolkit(argc, argv);
+        const bool gui = toolkit.started();
+        if (gui) {
+            gFrame = new MainFrame(gConfig.get(), gDatabase);
+            gFrame->Show();
+            pump();
+        } else {
+            std::fprintf(stderr, "bench: no display; only the database benchmark runs\n");
+        }
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
 
-    if (gui) {
-        gFrame->Destroy();
-        pump();
-        themes.reset();
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        if (gui) {
+            gFrame->Destroy();
+            pump();
+        }
     }
     gDatabase.reset();
     std::error_code ignored;
