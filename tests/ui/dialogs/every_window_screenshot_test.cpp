@@ -28,7 +28,6 @@
 #include "layout_audit.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
-#include "ui/controls/sidebar_action_button.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/add_target_window.h"
 #include "ui/dialogs/colors_popup.h"
@@ -300,17 +299,8 @@ TEST_P(EveryWindowTest, MainWindow)
         testsupport::pumpEvents(2);
     }
     testsupport::pumpEvents(10);
-    // The sidebar keeps its fixed width while the German and Ukrainian
-    // Settings and Colors labels need more: the frame is to take its
-    // buttons' best widths, then this exemption goes.
-    inspect(frame, "main_frame", [](const wxWindow* window) {
-        const bool clipped = dynamic_cast<const ui::SidebarActionButton*>(window) &&
-                             window->GetBestSize().x > window->GetSize().x;
-        if (clipped)
-            std::cout << "known: " << layoutaudit::describe(window) << " needs " << window->GetBestSize().x
-                      << " px\n";
-        return clipped;
-    });
+    // The sidebar widens for its buttons' labels: nothing in it is clipped.
+    inspect(frame, "main_frame");
     scheduler.stop();
     frame->SetScheduler(nullptr);
     frame->Destroy();
