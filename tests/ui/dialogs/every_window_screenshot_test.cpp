@@ -1,8 +1,9 @@
 // Every dialog, popup and message box, and the main window, in the two
 // languages with the longest texts and on a dark and a light theme: a
 // picture of each for a person to look at, and the layout faults that can
-// be found without eyes (cut-off texts, overlapping siblings, windows larger
-// than the screen).
+// be found without eyes (cut-off texts and hints, overlapping siblings,
+// children past their parent's edge, texts in nearly their background's
+// colour, windows larger than the screen).
 #include <gtest/gtest.h>
 
 #include <cmath>
