@@ -29,6 +29,19 @@ bool startsWithByteOrderMark(const std::string& bytes)
     return false;
 }
 
+// Whether every character has a UTF-8 form: a lone UTF-16 surrogate or a
+// value beyond Unicode decodes (from UTF-16, UTF-32 and from the 4-byte
+// sequences past U+10FFFF alike), but the toolkit asserts when it encodes one.
+bool encodable(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        const wxUint32 value = c.GetValue();
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 bool decode(const std::string& bytes, wxString& text)
 {
     if (bytes.empty())
@@ -39,21 +52,18 @@ bool decode(const std::string& bytes, wxString& text)
         if (!wide.data())
             return false;
         text = wxString(wide);
-        // A lone UTF-16 surrogate or a value beyond Unicode decodes, but no
-        // UTF-8 form exists for it and the toolkit asserts when it tries one.
-        for (const wxUniChar c : text) {
-            const wxUint32 value = c.GetValue();
-            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-                text.clear();
-                return false;
-            }
-        }
-        return true;
+    } else {
+        if (bytes.find('\0') != std::string::npos)
+            return false;
+        text = wxString::FromUTF8(bytes.data(), bytes.size());
+        if (text.empty())
+            return false;
     }
-    if (bytes.find('\0') != std::string::npos)
+    if (!encodable(text)) {
+        text.clear();
         return false;
-    text = wxString::FromUTF8(bytes.data(), bytes.size());
-    return !text.empty();
+    }
+    return true;
 }
 
 // The group a header line opens, as the toolkit's parser names it: the text

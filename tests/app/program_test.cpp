@@ -16,6 +16,7 @@
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/uiaction.h>
 
 #include "core/database_manager.h"
 #include "core/service.h"
@@ -23,6 +24,7 @@
 #include "platform/loopback_servers.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/program_process.h"
+#include "ui/controls/message_dialog.h"
 
 namespace {
 
@@ -124,12 +126,38 @@ protected:
     }
 
     // The user's close of the main window, the one way every test ends the
-    // program.
-    void closeMainWindow(Window window) { desktop.askToClose(window); }
+    // program: the close box, then a real click on Yes in the quit question.
+    // The box is laid out in this process too to find where its Yes lies; a
+    // click the box missed while it was still coming up is made again.
+    void closeMainWindow(pid_t pid, Window window)
+    {
+        desktop.askToClose(window);
+        const wxPoint yes = yesButtonCentre();
+        for (int attempt = 0; attempt < 10 && !hasEnded(pid); ++attempt) {
+            const auto question = desktop.waitForTitledWindow(pid, "Quit Tallowbrook", 10s);
+            if (!question)
+                return;
+            const auto point = desktop.screenPoint(*question, yes.x, yes.y);
+            ASSERT_TRUE(point);
+            wxUIActionSimulator input;
+            input.MouseMove(point->first, point->second);
+            input.MouseClick();
+            if (waitFor([&] { return hasEnded(pid) || desktop.windowsOf(pid).count(*question) == 0; }, 5s))
+                return;
+        }
+    }
+
+    static wxPoint yesButtonCentre()
+    {
+        ui::MessageDialog box(nullptr, "Quit Tallowbrook", "Are you sure you want to quit Tallowbrook?",
+                              ui::MessageDialog::Question);
+        wxWindow* yes = box.FindWindow(wxID_YES);
+        return yes ? yes->GetRect().GetPosition() + yes->GetSize() / 2 : wxPoint();
+    }
 
     void closeAndExpectCleanExit(pid_t pid, Window window)
     {
-        closeMainWindow(window);
+        closeMainWindow(pid, window);
         const auto status = waitForExit(pid, kStartLimit);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
         EXPECT_EQ(*status, 0) << output();
@@ -210,7 +238,7 @@ TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
     ASSERT_TRUE(window) << output();
     ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
 
-    closeMainWindow(*window);
+    closeMainWindow(pid, *window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();

@@ -166,6 +166,50 @@ TEST_F(DatabaseSchemaTest, OldFormatFileGainsTheMissingColumnsAndKeepsItsRows)
     EXPECT_FALSE(LogCapture::instance().contains("Backfilling"));
 }
 
+TEST_F(DatabaseSchemaTest, HostTimeIndexOfAnOlderFileGainsTheStatusAndKeepsAnswering)
+{
+    const std::string path = folder.file("old-index.db");
+    {
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        ScanResult r;
+        r.hostname = "old.example";
+        r.svcName = "SSH";
+        r.status = ScanStatus::Available;
+        r.scannedAt = 5000;
+        ASSERT_TRUE(db.saveScanResult(r));
+        r.status = ScanStatus::Timeout;
+        r.scannedAt = 6000;
+        ASSERT_TRUE(db.saveScanResult(r));
+    }
+    {
+        // As files were written before the index carried the status.
+        RawDatabase raw(path);
+        raw.exec("DROP INDEX idx_scan_results_host_time;"
+                 "CREATE INDEX idx_scan_results_host_time ON scan_results (hostname, scanned_at);");
+    }
+    const auto indexColumns = [&] {
+        RawDatabase raw(path);
+        return raw.rows("SELECT name FROM pragma_index_info('idx_scan_results_host_time') ORDER BY seqno;");
+    };
+    ASSERT_EQ(indexColumns(), (std::vector<std::string>{"hostname", "scanned_at"}));
+
+    DatabaseManager db;
+    ASSERT_TRUE(db.open(path));
+    LogCapture::instance().clear();
+    ASSERT_TRUE(db.initialize());
+    EXPECT_TRUE(LogCapture::instance().errors().empty());
+    EXPECT_TRUE(LogCapture::instance().contains("Host time index rebuilt"));
+    EXPECT_EQ(indexColumns(), (std::vector<std::string>{"hostname", "scanned_at", "status"}));
+    EXPECT_DOUBLE_EQ(db.loadHostUptime("old.example", 1), 50.0);
+    EXPECT_DOUBLE_EQ(db.loadHostUptime("old.example", 5500), 0.0);
+
+    LogCapture::instance().clear();
+    ASSERT_TRUE(db.initialize());
+    EXPECT_FALSE(LogCapture::instance().contains("Host time index rebuilt"));
+}
+
 TEST_F(DatabaseSchemaTest, AFailingMigrationIsLoggedAndReported)
 {
     const std::string path = folder.file("view.db");

@@ -30,6 +30,13 @@ cmake --build "$build" -j8 --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The targets that take a path write each input to a scratch file (and the
+# settings one syncs it): in memory that costs little.
+scratch_base=/tmp
+[[ -w /dev/shm ]] && scratch_base=/dev/shm
+scratch=$(mktemp -d "$scratch_base/tb-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 
 run_one() {
     local name=$1 corpus=$build/corpus/$1 findings=$build/findings/$1

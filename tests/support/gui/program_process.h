@@ -106,6 +106,21 @@ inline pid_t spawnProgram(const std::string& executable, const std::map<std::str
     return rc == 0 ? pid : -1;
 }
 
+// A window-manager protocol message (WM_PROTOCOLS) for `window`: `protocol`
+// with its time stamp or token.
+inline XEvent protocolMessage(Window window, Atom protocols, Atom protocol, long argument)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(protocol);
+    event.xclient.data.l[1] = argument;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    return event;
+}
+
 // The top-level windows of other processes on this process's display.
 class Desktop {
 public:
@@ -151,6 +166,33 @@ public:
         return window;
     }
 
+    // The process's window with `title` once it is on the screen, beside
+    // any others it has; nullopt when the process ended or `limit` passed.
+    std::optional<Window> waitForTitledWindow(pid_t pid, const std::string& title,
+                                              std::chrono::steady_clock::duration limit)
+    {
+        std::optional<Window> window;
+        waitFor(
+            [&] {
+                for (const auto& [candidate, name] : windowsOf(pid))
+                    if (name == title)
+                        window = candidate;
+                return window.has_value() || hasEnded(pid);
+            },
+            limit);
+        return window;
+    }
+
+    // Where a point of the window lies on the screen.
+    std::optional<std::pair<int, int>> screenPoint(Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child))
+            return std::nullopt;
+        return std::pair{rootX, rootY};
+    }
+
     // The colour (0xRRGGBB) at a point of a window as the screen shows it,
     // or nullopt when it cannot be read.
     std::optional<std::uint32_t> pixel(Window window, int x, int y)
@@ -166,13 +208,7 @@ public:
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocolsAtom;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteAtom);
-        event.xclient.data.l[1] = CurrentTime;
+        XEvent event = protocolMessage(window, protocolsAtom, deleteAtom, CurrentTime);
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
     }
