@@ -1,10 +1,12 @@
 // Every dialog, popup and message box, and the main window, in the two
 // languages with the longest texts and on a dark and a light theme: a
 // picture of each for a person to look at, and the layout faults that can
-// be found without eyes (cut-off texts, overlapping siblings, windows larger
-// than the screen).
+// be found without eyes (cut-off texts and hints, overlapping siblings,
+// children past their parent's edge, texts in nearly their background's
+// colour, windows larger than the screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,8 @@
 #include "core/scan_result.h"
 #include "dialog_test_support.h"
 #include "layout_audit.h"
+#include "ui/dialogs/screen_capture.h"
+#include "ui/controls/themed_choice.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/dialogs/about_window.h"
@@ -128,6 +132,35 @@ TEST_P(EveryWindowTest, TargetDialogInAddAndEditMode)
 {
     inspectDialog(new ui::AddTargetWindow(nullptr), "add_target_add");
     inspectDialog(new ui::AddTargetWindow(nullptr, store().targets()[0]), "add_target_edit");
+}
+
+// A choice's list open over its dialog: as wide as its longest item and on
+// the screen.
+TEST_P(EveryWindowTest, TheCatalogueChoiceOpen)
+{
+    auto* dialog = new ui::AddTargetWindow(nullptr);
+    dialog->Show();
+    testsupport::pumpEvents(10);
+    ui::ThemedChoice* catalogue = nullptr;
+    for (ui::ThemedChoice* choice : all<ui::ThemedChoice>(dialog))
+        if (choice->HasFlag(wxCB_READONLY) && choice->GetCount() == store().services().size())
+            catalogue = choice;
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->Popup();
+    testsupport::pumpEvents(20);
+    wxWindow* list = catalogue->GetPopupWindow();
+    ASSERT_NE(list, nullptr);
+    screencapture::saveScreenArea(dialog->GetScreenRect().Union(list->GetScreenRect()),
+                                  std::string("add_target_catalogue_open_") + GetParam().name);
+    const auto problems = layoutaudit::problemsOf(list);
+    EXPECT_TRUE(problems.empty()) << layoutaudit::joined(problems);
+    int widest = 0;
+    for (unsigned i = 0; i < catalogue->GetCount(); ++i)
+        widest = std::max(widest, catalogue->GetTextExtent(catalogue->GetString(i)).x);
+    EXPECT_GE(list->GetClientSize().x, widest + catalogue->FromDIP(ui::ThemedChoice::kTextInsetDip));
+    catalogue->Dismiss();
+    dialog->Destroy();
+    testsupport::pumpEvents();
 }
 
 TEST_P(EveryWindowTest, ServiceCatalogueAndServiceEditDialogs)
