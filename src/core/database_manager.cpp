@@ -312,8 +312,35 @@ bool DatabaseManager::migrate()
             ok = false;
         }
     }
+    if (!upgradeHostTimeIndex())
+        ok = false;
     backfill();
     return ok;
+}
+
+bool DatabaseManager::upgradeHostTimeIndex()
+{
+    {
+        SqlStatement check = prepare(dbsql::kHostTimeIndexHasStatus);
+        if (!check) {
+            gLogger.log(LogLevels::Error, "Index check failed: %s", errorMessage.c_str());
+            return false;
+        }
+        const int rc = check.step();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            recordError();
+            gLogger.log(LogLevels::Error, "Index check failed: %s", errorMessage.c_str());
+            return false;
+        }
+    }
+    if (!runInTransaction([this] { return exec(dbsql::kHostTimeIndexRebuild); })) {
+        gLogger.log(LogLevels::Error, "Rebuilding the host time index failed: %s", errorMessage.c_str());
+        return false;
+    }
+    gLogger.log(LogLevels::Info, "Host time index rebuilt with the status");
+    return true;
 }
 
 bool DatabaseManager::tableIsEmpty(const char* table)
@@ -329,6 +356,12 @@ bool DatabaseManager::tableIsEmpty(const char* table)
         return statement.step() == SQLITE_DONE;
     }
     return false;
+}
+
+bool DatabaseManager::derivedTableAgrees(const char* check)
+{
+    SqlStatement statement = prepare(check);
+    return statement && statement.step() == SQLITE_ROW && statement.int64At(0) == 1;
 }
 
 void DatabaseManager::backfill()
@@ -350,14 +383,15 @@ void DatabaseManager::backfill()
     };
 
     if (!(marks & kBackfillTracked)) {
-        // First start with the marks: a derived table that already holds rows
-        // was kept from the start; one that is empty while history exists
-        // still has to be filled.
+        // No marks (an older file, or marks that could not be written): a
+        // derived table is complete only when it agrees with the history. One
+        // that merely holds rows may have been written to by recordings while
+        // it was never filled, and would stay wrong for good.
         const bool historyEmpty = tableIsEmpty("scan_results");
         int known = kBackfillTracked;
-        if (historyEmpty || !tableIsEmpty("latest_scan_results"))
+        if (historyEmpty || derivedTableAgrees(dbsql::kLatestAgreesWithHistory))
             known |= kLatestComplete;
-        if (historyEmpty || !tableIsEmpty("scan_daily"))
+        if (historyEmpty || derivedTableAgrees(dbsql::kDailyAgreesWithHistory))
             known |= kDailyComplete;
         if (!writeMarks(known)) {
             recordError();

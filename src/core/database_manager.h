@@ -100,8 +100,12 @@ private:
     // All of these run under the caller's lock.
     bool createTables();
     bool migrate();
+    // Gives a per-host window index of an older file the status column.
+    bool upgradeHostTimeIndex();
     void backfill();
     bool tableIsEmpty(const char* table);
+    // Runs one of the fixed agreement checks; false also when it fails.
+    bool derivedTableAgrees(const char* check);
     bool deleteTargetServices(const std::string& hostname);
     bool insertTargetServices(const std::string& hostname, const std::vector<Service>& services);
     bool writeTarget(const Target& target);

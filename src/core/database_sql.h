@@ -36,7 +36,8 @@ inline constexpr const char* kSchema =
     " scanned_at INTEGER NOT NULL,"
     " details TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS idx_scan_results_lookup ON scan_results (hostname, svc_name, scanned_at);"
-    "CREATE INDEX IF NOT EXISTS idx_scan_results_host_time ON scan_results (hostname, scanned_at);"
+    // The status rides along so that the uptime windows are read from the index alone.
+    "CREATE INDEX IF NOT EXISTS idx_scan_results_host_time ON scan_results (hostname, scanned_at, status);"
     "CREATE TABLE IF NOT EXISTS latest_scan_results ("
     " hostname TEXT NOT NULL,"
     " svc_name TEXT NOT NULL,"
@@ -73,7 +74,27 @@ inline constexpr const char* kSchema =
 // --- migrations and backfill ---------------------------------------------
 
 inline constexpr const char* kColumnExists = "SELECT 1 FROM pragma_table_info(?) WHERE name = ?;";
+// Files made before the per-host window index carried the status.
+inline constexpr const char* kHostTimeIndexHasStatus =
+    "SELECT 1 FROM pragma_index_info('idx_scan_results_host_time') WHERE name = 'status';";
+inline constexpr const char* kHostTimeIndexRebuild =
+    "DROP INDEX IF EXISTS idx_scan_results_host_time;"
+    "CREATE INDEX idx_scan_results_host_time ON scan_results (hostname, scanned_at, status);";
 inline constexpr const char* kUserVersion = "PRAGMA user_version;";
+
+// Whether a derived table agrees with the history, for a file whose marks do
+// not say: one current-state row for each pair of the history and none for
+// any other pair; one day row for each pair and day, with totals that add up
+// to the history's row count.
+inline constexpr const char* kLatestAgreesWithHistory =
+    "SELECT (SELECT COUNT(*) FROM latest_scan_results) = (SELECT COUNT(*) FROM"
+    " (SELECT DISTINCT hostname, svc_name FROM scan_results))"
+    " AND NOT EXISTS (SELECT 1 FROM latest_scan_results AS l WHERE NOT EXISTS"
+    " (SELECT 1 FROM scan_results AS s WHERE s.hostname = l.hostname AND s.svc_name = l.svc_name));";
+inline constexpr const char* kDailyAgreesWithHistory =
+    "SELECT (SELECT COALESCE(SUM(total), 0) FROM scan_daily) = (SELECT COUNT(*) FROM scan_results)"
+    " AND (SELECT COUNT(*) FROM scan_daily) = (SELECT COUNT(*) FROM"
+    " (SELECT DISTINCT hostname, svc_name, scanned_at / 86400 FROM scan_results));";
 
 inline constexpr const char* kBackfillLatest =
     "INSERT INTO latest_scan_results (hostname, svc_name, protocol, port, status, latency_ms, scanned_at, details) "

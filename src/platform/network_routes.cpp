@@ -12,24 +12,19 @@ namespace {
 
 constexpr unsigned kRouteGateway = 0x0002;  // RTF_GATEWAY
 
-std::optional<std::uint32_t> parseHex32(std::string_view text)
+std::optional<std::uint32_t> parse32(std::string_view text, int base)
 {
     std::uint32_t value = 0;
     const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, 16);
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
     if (ec != std::errc() || ptr != end || text.empty())
         return std::nullopt;
     return value;
 }
 
-std::optional<std::uint32_t> parseDecimal32(std::string_view text)
+std::optional<std::uint32_t> parseHex32(std::string_view text)
 {
-    std::uint32_t value = 0;
-    const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return std::nullopt;
-    return value;
+    return parse32(text, 16);
 }
 
 // 32 hexadecimal digits, most significant byte first, as /proc prints IPv6
@@ -71,7 +66,7 @@ std::vector<DefaultRoute> parseIpv4DefaultRoutes(std::string_view text)
         auto destination = parseHex32(fields[1]);
         auto gateway = parseHex32(fields[2]);
         auto flags = parseHex32(fields[3]);
-        auto metric = parseDecimal32(fields[6]);
+        auto metric = parse32(fields[6], 10);
         auto mask = parseHex32(fields[7]);
         if (!destination || !gateway || !flags || !metric || !mask)
             continue;  // the header line, or a line we cannot read

@@ -16,6 +16,7 @@
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/uiaction.h>
 
 #include "core/database_manager.h"
 #include "core/service.h"
@@ -23,6 +24,7 @@
 #include "platform/loopback_servers.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/program_process.h"
+#include "ui/controls/message_dialog.h"
 
 namespace {
 
@@ -123,9 +125,39 @@ protected:
         return target;
     }
 
-    void closeAndExpectCleanExit(pid_t pid, Window window)
+    // The user's close of the main window, the one way every test ends the
+    // program: the close box, then a real click on Yes in the quit question.
+    // The box is laid out in this process too to find where its Yes lies; a
+    // click the box missed while it was still coming up is made again.
+    void closeMainWindow(pid_t pid, Window window)
     {
         desktop.askToClose(window);
+        const wxPoint yes = yesButtonCentre();
+        for (int attempt = 0; attempt < 10 && !hasEnded(pid); ++attempt) {
+            const auto question = desktop.waitForTitledWindow(pid, "Quit Tallowbrook", 10s);
+            if (!question)
+                return;
+            const auto point = desktop.screenPoint(*question, yes.x, yes.y);
+            ASSERT_TRUE(point);
+            wxUIActionSimulator input;
+            input.MouseMove(point->first, point->second);
+            input.MouseClick();
+            if (waitFor([&] { return hasEnded(pid) || desktop.windowsOf(pid).count(*question) == 0; }, 5s))
+                return;
+        }
+    }
+
+    static wxPoint yesButtonCentre()
+    {
+        ui::MessageDialog box(nullptr, "Quit Tallowbrook", "Are you sure you want to quit Tallowbrook?",
+                              ui::MessageDialog::Question);
+        wxWindow* yes = box.FindWindow(wxID_YES);
+        return yes ? yes->GetRect().GetPosition() + yes->GetSize() / 2 : wxPoint();
+    }
+
+    void closeAndExpectCleanExit(pid_t pid, Window window)
+    {
+        closeMainWindow(pid, window);
         const auto status = waitForExit(pid, kStartLimit);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
         EXPECT_EQ(*status, 0) << output();
@@ -206,7 +238,7 @@ TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
     ASSERT_TRUE(window) << output();
     ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
 
-    desktop.askToClose(*window);
+    closeMainWindow(pid, *window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();
@@ -230,5 +262,47 @@ TEST_F(ProgramFixture, ServerThatResetsMidRequestDoesNotKillTheProgram)
     // The probe's outcome reaches the log once the worker has dealt with the reset.
     ASSERT_TRUE(waitFor([&] { return log().find("scan pass complete") != std::string::npos; }, kStartLimit)) << log();
     EXPECT_FALSE(hasEnded(pid)) << "the program died: " << output();
+    closeAndExpectCleanExit(pid, *window);
+}
+
+// The stored theme is clamped before it is applied, and the frame writes the
+// appearance in force back at once; a saturation never set keeps the default.
+TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
+{
+    struct Case {
+        const char* stored;
+        const char* theme;
+        const char* saturation;
+    };
+    const Case cases[] = {
+        {"Theme=7\nSaturation=-1\n", "Theme=4", "Saturation=8"},
+        {"Theme=-3\nSaturation=3\n", "Theme=0", "Saturation=3"},
+    };
+    const auto configFile = scratch.path() / "config" / "tallowbrook.conf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(configFile) << "[General]\n" << c.stored;
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        const auto window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        const std::string stored = readAll(configFile);
+        EXPECT_NE(stored.find(c.theme), std::string::npos) << stored;
+        EXPECT_NE(stored.find(c.saturation), std::string::npos) << stored;
+        closeAndExpectCleanExit(pid, *window);
+    }
+}
+
+TEST_F(ProgramFixture, LockThatCannotBeTakenLetsTheProgramRunUnguarded)
+{
+    std::filesystem::create_directory(scratch.path() / "tmp" / "Tallowbrook_SingleInstance");
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    EXPECT_NE(log().find("[ERROR] single instance: the lock \"Global\\Tallowbrook_SingleInstance\" could not be "
+                         "taken (error "),
+              std::string::npos)
+        << log();
     closeAndExpectCleanExit(pid, *window);
 }

@@ -57,16 +57,23 @@ private:
     testsupport::ScratchFolder folder_;
 };
 
+inline InterfaceAddressEntry entryOf(InterfaceAddressEntry::Family family, const std::string& label, unsigned index,
+                                     bool up = true, bool running = true)
+{
+    InterfaceAddressEntry entry;
+    entry.label = label;
+    entry.index = index;
+    entry.up = up;
+    entry.running = running;
+    entry.family = family;
+    return entry;
+}
+
 inline InterfaceAddressEntry linkEntry(const std::string& name, unsigned index,
                                        std::vector<std::uint8_t> mac = {0, 26, 43, 60, 77, 94},
                                        bool up = true, bool running = true)
 {
-    InterfaceAddressEntry entry;
-    entry.label = name;
-    entry.index = index;
-    entry.up = up;
-    entry.running = running;
-    entry.family = InterfaceAddressEntry::Family::Link;
+    auto entry = entryOf(InterfaceAddressEntry::Family::Link, name, index, up, running);
     entry.hardwareAddress = std::move(mac);
     return entry;
 }
@@ -75,12 +82,7 @@ inline InterfaceAddressEntry ipv4Entry(const std::string& label, unsigned index,
                                        const std::string& mask = "255.255.255.0", bool up = true,
                                        bool running = true)
 {
-    InterfaceAddressEntry entry;
-    entry.label = label;
-    entry.index = index;
-    entry.up = up;
-    entry.running = running;
-    entry.family = InterfaceAddressEntry::Family::Ipv4;
+    auto entry = entryOf(InterfaceAddressEntry::Family::Ipv4, label, index, up, running);
     entry.address = address;
     entry.netmask = mask;
     return entry;
@@ -88,12 +90,7 @@ inline InterfaceAddressEntry ipv4Entry(const std::string& label, unsigned index,
 
 inline InterfaceAddressEntry ipv6Entry(const std::string& label, unsigned index, const std::string& address)
 {
-    InterfaceAddressEntry entry;
-    entry.label = label;
-    entry.index = index;
-    entry.up = true;
-    entry.running = true;
-    entry.family = InterfaceAddressEntry::Family::Ipv6;
+    auto entry = entryOf(InterfaceAddressEntry::Family::Ipv6, label, index);
     entry.address = address;
     return entry;
 }

@@ -53,6 +53,8 @@ ZoomOverlayX11::ZoomOverlayX11(GdkDisplay* display)
     , display_(GDK_DISPLAY_XDISPLAY(display))
 {
     root_ = DefaultRootWindow(display_);
+    // GTK places windows in its own (scaled) pixels, X in device pixels.
+    scale_ = std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
     int event = 0;
     int error = 0;
     int major = 0;
@@ -188,22 +190,28 @@ bool ZoomOverlayX11::SetCloaked(ZoomWindowId window, bool cloaked)
     return trap.Pop() == 0;
 }
 
+wxRect ZoomOverlayX11::ToDevice(const wxRect& rect) const
+{
+    return wxRect(rect.x * scale_, rect.y * scale_, rect.width * scale_, rect.height * scale_);
+}
+
 bool ZoomOverlayX11::UpdateThumbnail(const wxRect& destination, int opacity)
 {
-    destination_ = destination;
+    destination_ = ToDevice(destination);
     opacity_ = std::clamp(opacity, 0, 255);
     return Paint() != Source::Lost;
 }
 
-void ZoomOverlayX11::ShowOverlay(const wxRect& bounds)
+void ZoomOverlayX11::ShowOverlay(const wxRect& logicalBounds)
 {
+    const wxRect bounds = ToDevice(logicalBounds);
     if (!window_ || bounds.IsEmpty())
         return;
     if (shown_ && bounds == backgroundRect_) {
-        XRaiseWindow(display_, window_);
         Paint();
         return;
     }
+    XErrorTrap trap(gdkDisplay_);
     if (shown_) {
         // The overlay must not photograph itself.
         XUnmapWindow(display_, window_);
@@ -221,6 +229,7 @@ void ZoomOverlayX11::HideOverlay()
 {
     if (!shown_)
         return;
+    XErrorTrap trap(gdkDisplay_);
     XUnmapWindow(display_, window_);
     XFlush(display_);
     shown_ = false;
@@ -295,6 +304,10 @@ ZoomOverlayX11::Source ZoomOverlayX11::Paint()
     const bool canDraw = shown_ && background_ && backBuffer_ && backPicture_;
     XErrorTrap drawing(gdkDisplay_);
     if (canDraw) {
+        // Kept above every window, the one it animates too: that window is
+        // mapped after the overlay, and may not be cloaked (a compositing
+        // manager redirects windows itself and refuses a second redirection).
+        XRaiseWindow(display_, window_);
         const auto width = static_cast<unsigned>(backgroundRect_.width);
         const auto height = static_cast<unsigned>(backgroundRect_.height);
         XCopyArea(display_, background_, backBuffer_, gc_, 0, 0, width, height, 0, 0);

@@ -41,10 +41,12 @@ private:
     void TakeSnapshot(const wxRect& bounds);
     void FreePixmaps();
     bool SourceRect(wxRect& rect) const;
+    wxRect ToDevice(const wxRect& rect) const;
 
     GdkDisplay* gdkDisplay_;
     _XDisplay* display_;
     unsigned long root_ = 0;
+    int scale_ = 1;
     bool composite_ = false;
     bool render_ = false;
     bool shape_ = false;

@@ -258,7 +258,11 @@ void LogWindow::OnMouseWheel(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    ScrollToLine(FirstVisibleLine() - (event.GetWheelRotation() * event.GetLinesPerAction()) / event.GetWheelDelta());
+    // GTK reports smooth (touchpad) scrolling as small rotations: keep what
+    // does not yet make a whole line for the next event.
+    const int total = event.GetWheelRotation() * event.GetLinesPerAction() + wheelRemainder;
+    wheelRemainder = total % event.GetWheelDelta();
+    ScrollToLine(FirstVisibleLine() - total / event.GetWheelDelta());
     UserScrolled();
     UpdateScrollBar();
 }

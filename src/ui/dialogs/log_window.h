@@ -73,6 +73,8 @@ private:
     // The view's scroll position as the window last left it: a different one
     // at the next tick was made by the keyboard.
     int lastScrollPos = 0;
+    // Wheel rotation times lines per action not yet turned into a line.
+    int wheelRemainder = 0;
     // The marker before a cut initial tail, translated on this thread.
     std::string cutMarker;
 

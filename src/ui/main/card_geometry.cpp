@@ -78,6 +78,8 @@ CardContentLayout cardContentLayout(const CardFrame& frame, double s, double det
 
 int filledProgressSegments(double fraction)
 {
+    if (!(fraction > 0.0))
+        return 0;
     return static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kProgressSegments));
 }
 

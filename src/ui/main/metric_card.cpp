@@ -17,6 +17,7 @@
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/main/card_geometry.h"
+#include "ui/main/coverage_mask.h"
 
 namespace ui {
 
@@ -215,8 +216,15 @@ void MetricCard::DrawFront(wxGraphicsContext& gc, double width, double height)
 
     const double bx = f.x0 + f.border / 2;
     const double by = f.y0 + f.border / 2;
-    if (bloom)
-        DrawGlow(gc, bx, by, f.w - f.border, f.h - f.border, f.radius, 3 * s, accent);
+    if (bloom) {
+        std::vector<GlowLayer> layers;
+        for (int i = 4; i >= 1; --i)
+            layers.push_back({3 * s * i, appearance::glowAlpha(&theme, i, 4) / 255.0});
+        paintCoverage(gc,
+                      renderGlowMask(wxRect2DDouble(bx, by, f.w - f.border, f.h - f.border), f.radius, layers,
+                                     GetContentScaleFactor()),
+                      accent);
+    }
     gc.SetPen(wxPen(accent, penWidthPixels(f.border), wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(theme.surface(), wxBRUSHSTYLE_SOLID));
     // The outline already lies on pixel centres; the toolkit's half-pixel
@@ -230,7 +238,11 @@ void MetricCard::DrawFront(wxGraphicsContext& gc, double width, double height)
     const double textWidthMax = f.w - 2 * f.inner;
     gc.SetFont(appearance::headlineFont(8, 700), accent);
     const double titleHeight = measure(gc, title).height;
+    // Drawn whole, but a title wider than the card must not run over the
+    // card's border into its neighbour: it ends at the text area's edge.
+    gc.Clip(textLeft, f.y0, textWidthMax, f.inner + titleHeight);
     gc.DrawText(title, textLeft, f.y0 + f.inner);
+    gc.ResetClip();
 
     const double valueY = f.y0 + f.inner + titleHeight + 6 * s;
     const wxColour valueColour =

@@ -13,6 +13,7 @@
 #include "ui/main/card_geometry.h"
 #include "ui/main/chart_scale.h"
 #include "ui/main/metric_card.h"
+#include "ui/main/coverage_mask.h"
 
 namespace ui {
 
@@ -134,42 +135,28 @@ void MetricCard::DrawChart(wxGraphicsContext* gc, double x, double y, double wid
             return wxPoint2DDouble(SampleX(i, n, line.window, plotLeft, plotWidth),
                                    chartValueY(line.values[i], top, y, height));
         };
-        wxGraphicsPath stroke = gc->CreatePath();
-        wxGraphicsPath fill = gc->CreatePath();
+        std::vector<std::vector<wxPoint2DDouble>> runs;
         std::vector<wxPoint2DDouble> singles;
         for (const SampleRun& run : presentRuns(line.values)) {
             if (run.first == run.last) {
                 singles.push_back(point(run.first));
                 continue;
             }
-            const wxPoint2DDouble first = point(run.first);
-            stroke.MoveToPoint(first);
-            fill.MoveToPoint(first.m_x, y + height);
-            fill.AddLineToPoint(first);
-            wxPoint2DDouble last = first;
-            for (std::size_t i = run.first + 1; i <= run.last; ++i) {
-                last = point(i);
-                stroke.AddLineToPoint(last);
-                fill.AddLineToPoint(last);
-            }
-            fill.AddLineToPoint(last.m_x, y + height);
-            fill.CloseSubpath();
+            std::vector<wxPoint2DDouble>& points = runs.emplace_back();
+            points.reserve(run.last - run.first + 1);
+            for (std::size_t i = run.first; i <= run.last; ++i)
+                points.push_back(point(i));
         }
-
-        gc->SetBrush(wxBrush(withAlpha(colour, fillAlpha), wxBRUSHSTYLE_SOLID));
-        gc->FillPath(fill, wxODDEVEN_RULE);
+        // The area under the line, the glow layers (widest first) and the line
+        // itself, with round caps and joins, composited at once.
+        const AreaFill area{y + height, fillAlpha / 255.0};
+        std::vector<StrokePen> pens;
         if (bloom)
-            for (int layer = 4; layer >= 1; --layer) {
-                const int alpha = appearance::glowAlpha(theme, layer, 4);
-                gc->SetPen(wxPen(withAlpha(colour, alpha), penWidthPixels(3 * s * layer + lineWidth),
-                                 wxPENSTYLE_SOLID));
-                gc->StrokePath(stroke);
-            }
-        wxPen pen(colour, penWidthPixels(lineWidth), wxPENSTYLE_SOLID);
-        pen.SetCap(wxCAP_ROUND);
-        pen.SetJoin(wxJOIN_ROUND);
-        gc->SetPen(pen);
-        gc->StrokePath(stroke);
+            for (int layer = 4; layer >= 1; --layer)
+                pens.push_back({static_cast<double>(penWidthPixels(3 * s * layer + lineWidth)),
+                                appearance::glowAlpha(theme, layer, 4) / 255.0});
+        pens.push_back({static_cast<double>(penWidthPixels(lineWidth)), 1.0});
+        paintCoverage(*gc, renderLineMask(runs, pens, &area, GetContentScaleFactor()), colour);
 
         if (!singles.empty()) {
             const double r = 1.1 * lineWidth;

@@ -82,6 +82,19 @@ protected:
         ASSERT_TRUE(text && status && clear && scrollBar);
     }
 
+    // A wheel event over the text view; true when it was left to the toolkit.
+    bool wheel(int rotation, bool horizontal = false)
+    {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(text);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_linesPerAction = 3;
+        event.m_wheelAxis = horizontal ? wxMOUSE_WHEEL_HORIZONTAL : wxMOUSE_WHEEL_VERTICAL;
+        text->GetEventHandler()->ProcessEvent(event);
+        return event.GetSkipped();
+    }
+
     bool watching() const { return status->GetLabel().StartsWith("Watching "); }
     wxString shown() const { return text->GetValue(); }
     // Waits until the view ends with the entry, and its layout is done.
@@ -215,13 +228,7 @@ TEST_F(LogWindowTest, FollowsAtTheBottomAndStaysWhenScrolledUp)
 
     // Three wheel notches up: nine lines.
     const int before = window->FirstVisibleLine();
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetEventObject(text);
-    wheel.m_wheelRotation = 360;
-    wheel.m_wheelDelta = 120;
-    wheel.m_linesPerAction = 3;
-    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-    text->GetEventHandler()->ProcessEvent(wheel);
+    wheel(360);
     EXPECT_EQ(window->FirstVisibleLine(), before - 9);
     EXPECT_EQ(scrollBar->MaxPosition() > 0, true);
 
@@ -236,6 +243,25 @@ TEST_F(LogWindowTest, FollowsAtTheBottomAndStaysWhenScrolledUp)
     logLines(320, 340);
     ASSERT_TRUE(waitForEntry(339));
     EXPECT_TRUE(waitFor([&] { return window->IsAtBottom(); }));
+}
+
+// A touchpad sends many small rotations; together they scroll as far as
+// the same rotation in notches would. A horizontal swipe scrolls nothing.
+TEST_F(LogWindowTest, SmallWheelStepsAddUp)
+{
+    logLines(0, 200);
+    open(wxSize(800, 400));
+    ASSERT_TRUE(waitForEntry(199));
+    window->ScrollToLine(100);
+    ASSERT_EQ(window->FirstVisibleLine(), 100);
+    for (int i = 0; i < 10; ++i)
+        wheel(12); // 0.1 of a notch each
+    EXPECT_EQ(window->FirstVisibleLine(), 97);
+    for (int i = 0; i < 20; ++i)
+        wheel(-12);
+    EXPECT_EQ(window->FirstVisibleLine(), 100 + 3);
+    EXPECT_TRUE(wheel(-120, true)) << "left to the toolkit";
+    EXPECT_EQ(window->FirstVisibleLine(), 103);
 }
 
 TEST_F(LogWindowTest, TheBarShowsOnlyWhenTheTextOutgrowsTheView)

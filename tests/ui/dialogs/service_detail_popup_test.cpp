@@ -231,7 +231,7 @@ TEST_F(ServiceDetailPopupTest, ScreenshotsOnDarkAndLightThemes)
         appearance::selectTheme(theme);
         PopupProbe* popup = makePopup();
         ui::MetricCard* card = popup->GetCard();
-        card->SetValue("42 ms", "available • last check 12:04:31");
+        card->SetValue("42 ms", wxString::FromUTF8("available \u2022 last check 12:04:31"));
         std::vector<double> samples;
         for (int i = 0; i < 300; ++i)
             samples.push_back(i % 47 == 0 ? -1.0 : 40.0 + 12.0 * std::sin(i / 9.0) + (i % 7));

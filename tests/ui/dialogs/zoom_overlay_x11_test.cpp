@@ -48,6 +48,40 @@ wxColour blend(const wxColour& top, const wxColour& bottom, int opacity)
                     channel(top.Blue(), bottom.Blue()));
 }
 
+bool isOverlay(Display* display, Window window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool ours = hint.res_class && std::string(hint.res_class) == platform::kZoomOverlayClassName;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours;
+}
+
+// Whether the overlay lies above the window in the stacking order.
+bool overlayAbove(wxWindow* window)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle())));
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    int windowAt = -1;
+    int overlayAt = -1;
+    for (unsigned i = 0; i < count; ++i) { // bottom first
+        if (children[i] == xid)
+            windowAt = static_cast<int>(i);
+        else if (isOverlay(display, children[i]))
+            overlayAt = static_cast<int>(i);
+    }
+    XFree(children);
+    return windowAt >= 0 && overlayAt > windowAt;
+}
+
 // The overlay windows of this process that are mapped, found by their class.
 int mappedOverlays()
 {
@@ -60,14 +94,9 @@ int mappedOverlays()
         return -1;
     int mapped = 0;
     for (unsigned i = 0; i < count; ++i) {
-        XClassHint hint{};
-        if (!XGetClassHint(display, children[i], &hint))
-            continue;
-        const bool ours = hint.res_class && std::string(hint.res_class) == platform::kZoomOverlayClassName;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
         XWindowAttributes attributes{};
-        if (ours && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        if (isOverlay(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes)
+            && attributes.map_state == IsViewable)
             ++mapped;
     }
     XFree(children);
@@ -156,6 +185,9 @@ TEST_F(ZoomOverlayX11Test, OpeningShowsTheScaledImageOverWhatLiesBeneathThenTheW
         << "image at " << image.x << "," << image.y << " " << image.width << "x" << image.height;
     // Inside the window's place but outside its smaller image: still beneath.
     EXPECT_TRUE(near(screenPixel(wxPoint(690, 490)), kBelow));
+    // The window was mapped after the overlay showed; the overlay covers it
+    // all the same, as it must where the window cannot be cloaked.
+    EXPECT_TRUE(overlayAbove(popup));
     EXPECT_TRUE(near(screenPixel(wxPoint(image.GetRight() + 2, image.y + 10)), kBelow));
     screencapture::saveScreenArea(anchor + popupRect, "zoom_mid_animation");
 

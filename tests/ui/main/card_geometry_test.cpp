@@ -129,7 +129,7 @@ TEST(CardGeometry, ProgressFill)
         double fraction;
         int filled;
     };
-    const Case cases[] = {{1.0, 28}, {1.7, 28}, {0.49, 14}, {0.0, 0}, {-0.2, 0}, {0.02, 1}, {0.017, 0}};
+    const Case cases[] = {{1.0, 28}, {1.7, 28}, {0.49, 14}, {0.0, 0}, {-0.2, 0}, {0.02, 1}, {0.017, 0}, {std::nan(""), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ui::filledProgressSegments(c.fraction), c.filled) << c.fraction;
 }

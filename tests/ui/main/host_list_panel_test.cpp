@@ -98,6 +98,16 @@ TEST_F(HostListPanelTest, Construction)
     EXPECT_EQ(list->GetSelected(), 0u);
     EXPECT_EQ(list->GetHoveredRow(), -1);
     EXPECT_FALSE(list->IsScrollable());
+
+    // One target in a group: the others under the translated, upper-cased "Ungrouped", last.
+    std::vector<Target> targets = makeTargets(3);
+    targets[1].group = "lab";
+    list->SetTargets(targets);
+    ASSERT_EQ(list->GetRows().size(), 5u);
+    EXPECT_EQ(list->GetRows()[0].text, "LAB");
+    EXPECT_EQ(list->GetRows()[1].targetIndex, 1u);
+    EXPECT_TRUE(list->GetRows()[2].isHeader);
+    EXPECT_EQ(list->GetRows()[2].text, "UNGROUPED");
 }
 
 TEST_F(HostListPanelTest, ClickOnARowSelectsAndTellsAtOnce)
@@ -152,6 +162,37 @@ TEST_F(HostListPanelTest, IconsRunTheirCallbackLaterAndKeepTheSelection)
     testsupport::pumpEvents();
     EXPECT_EQ(deletes.size(), 1u);
     EXPECT_TRUE(selects.empty());
+}
+
+// An icon click queued before the list was replaced acts only on the host
+// it was made on, never on whatever row now has its index.
+TEST_F(HostListPanelTest, AQueuedIconClickOnAReplacedListActsOnNothingElse)
+{
+    struct Case {
+        const char* name;
+        std::vector<Target> replacement;
+        std::vector<std::size_t> expectedDeletes;
+    };
+    std::vector<Target> shifted = makeTargets(3);
+    shifted.erase(shifted.begin()); // host1, host2: index 1 is now host2
+    std::vector<Target> same = makeTargets(3);
+    same[0].hostname = "other.example.net"; // row 1 still host1
+    const Case cases[] = {
+        {"rows shifted up", shifted, {}},
+        {"list shorter than the index", makeTargets(1), {}},
+        {"same host still at the index", same, {1}},
+    };
+    const int deleteX = 211 + 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deletes.clear();
+        HostListPanel* list = make(makeTargets(3));
+        press(list, deleteX, 40 + 20); // target 1
+        list->SetTargets(c.replacement);
+        testsupport::pumpEvents();
+        EXPECT_EQ(deletes, c.expectedDeletes);
+        list->Destroy();
+    }
 }
 
 TEST_F(HostListPanelTest, ProgrammaticChangesRunNoCallback)
@@ -367,6 +408,30 @@ TEST_F(HostListPanelTest, PaintsSelectionHoverAndIcons)
             << "icons on every row, hovered or not";
         list->Destroy();
     }
+}
+
+TEST_F(HostListPanelTest, HeadersGlowOnlyWithBloom)
+{
+    useTheme(controltest::kDarkTheme);
+    const bool bloom = appearance::bloomEnabled();
+    HostListPanel* list = make(makeTargets(2, {"lab"})); // [LAB] 0 1
+    const wxRect header(0, 0, 240, 28);                 // above the rule
+    const wxColour accent = ui::scaledAccent(theme());
+    appearance::setBloomEnabled(false);
+    const wxImage plain = paint(list).GetSubImage(header);
+    appearance::setBloomEnabled(true);
+    const wxImage glowing = paint(list).GetSubImage(header);
+    appearance::setBloomEnabled(bloom);
+
+    EXPECT_TRUE(paintprobe::anyNear(plain, wxRect(150, 0, 90, 28), accent, 40)) << "caption at the right";
+    EXPECT_FALSE(paintprobe::anyNear(plain, wxRect(0, 0, 120, 28), accent, 40)) << "right-aligned";
+    const int plainInk = paintprobe::countUnlike(plain, theme().sidebarBackground(), 3);
+    const int glowInk = paintprobe::countUnlike(glowing, theme().sidebarBackground(), 3);
+    EXPECT_GT(glowInk, plainInk + 20) << "the glow spreads around the caption";
+    // The rule under the caption, inset at both sides.
+    const wxImage full = paint(list);
+    EXPECT_TRUE(near(pixel(full, 120, 29), theme().neutral(), 2));
+    EXPECT_TRUE(near(pixel(full, 5, 29), theme().sidebarBackground(), 2));
 }
 
 TEST_F(HostListPanelTest, LongNamesEndBeforeTheIcons)

@@ -281,6 +281,29 @@ TEST_F(MetricCardTest, FrontFaceOfANewCard)
     }
 }
 
+// A title is drawn whole, but one wider than the card ends at the text
+// area's edge: the card's right padding, border and what lies beyond look
+// as they do under a short title.
+TEST_F(MetricCardTest, ALongTitleStaysInsideTheCard)
+{
+    for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
+        useTheme(themeIndex);
+        MetricCard* shortTitle = make("WEB");
+        MetricCard* longTitle = make("INTRANET PORTAL BEHIND THE OFFICE VPN GATEWAY AND TWO PROXIES");
+        const wxRect rightOfText(280, 20, 20, 24);
+        const wxImage expected = crop(paint(shortTitle), rightOfText);
+        const wxImage actual = crop(paint(longTitle), rightOfText);
+        int different = 0;
+        for (int y = 0; y < rightOfText.height; ++y)
+            for (int x = 0; x < rightOfText.width; ++x)
+                different += pixel(actual, x, y) != pixel(expected, x, y);
+        EXPECT_EQ(different, 0);
+        EXPECT_TRUE(anyNear(paint(longTitle), wxRect(200, 26, 70, 12), accent(), 40)) << "the title reaches the edge";
+        shortTitle->Destroy();
+        longTitle->Destroy();
+    }
+}
+
 TEST_F(MetricCardTest, ValueColours)
 {
     for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
@@ -612,7 +635,7 @@ TEST_F(MetricCardTest, ChartValueLabels)
 TEST_F(MetricCardTest, Screenshots)
 {
     LookGuard look;
-    frame->SetSize(960, 520);
+    frame->SetSize(960, 590);
     panel->SetSize(frame->GetClientSize());
     const auto latency = [] {
         std::vector<double> v;
@@ -628,7 +651,7 @@ TEST_F(MetricCardTest, Screenshots)
             cards.push_back(card);
             return card;
         };
-        MetricCard* uptime = place(make("UPTIME" + titleSeparator() + "24 HOURS", cardColourKind(0), {330, 240}), 10, 10);
+        MetricCard* uptime = place(make("UPTIME" + titleSeparator() + "24 HOURS", cardColourKind(0), {330, 300}), 10, 10);
         uptime->SetValue("99.31 %", "1436 of 1446 probes answered", 0);
         uptime->SetRows({{"Timeouts", "7"}, {"Refused", "2"}, {"Errors", "1"}});
         uptime->SetProgress(0.9931, wxHORIZONTAL);
@@ -646,7 +669,7 @@ TEST_F(MetricCardTest, Screenshots)
             broken[i] = kGap;
         failing->SetSeries({ChartSeries{broken, cardColourKind(2), "", 145}});
 
-        MetricCard* traffic = place(make("ETH0" + titleSeparator() + "TRAFFIC", 0, {330, 240}), 10, 260);
+        MetricCard* traffic = place(make("ETH0" + titleSeparator() + "TRAFFIC", 0, {330, 250}), 10, 320);
         traffic->SetValue("1.2 MB/s", "Down 1.2 MB/s" + titleSeparator() + "Up 96 KB/s", 0);
         std::vector<double> down;
         std::vector<double> up;
@@ -658,12 +681,12 @@ TEST_F(MetricCardTest, Screenshots)
         traffic->SetValueFormatter([](double v) { return wxString::Format("%g KB/s", v); });
         traffic->SetProgress(0.4, wxVERTICAL);
 
-        MetricCard* back = place(make("DNS" + titleSeparator() + "UDP 53", 1), 350, 260);
+        MetricCard* back = place(make("DNS" + titleSeparator() + "UDP 53", 1), 350, 230);
         back->SetValue("8 ms", "Available", 0);
         back->Highlight();
         ticksUntilStill(back);
 
-        MetricCard* shortCard = place(make("ADAPTER", 2, MetricCard::MinimumSize), 660, 260);
+        MetricCard* shortCard = place(make("ADAPTER", 2, MetricCard::MinimumSize), 660, 230);
         shortCard->SetValue("192.168.1.20", "eth0" + titleSeparator() + "1 Gbit/s", 0);
         shortCard->SetRows({{"Gateway", "192.168.1.1"}, {"Mask", "255.255.255.0"}});
         shortCard->SetSeries({ChartSeries{latency(), 2, "", 145}});
