@@ -2,17 +2,19 @@
 
 // Starting the real executable from a test or a benchmark and watching its
 // windows on the display. Header-only, since it needs Xlib: a binary that
-// includes it links X11.
+// includes it links X11 and Xtst.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -75,10 +78,10 @@ inline bool onlyLoopback()
     return interfaces == 1;
 }
 
-// Starts `executable` with this process's environment, `overrides` replacing
-// or adding variables, standard output and error going to `outputFile`.
-// Returns the process id, or -1.
-inline pid_t spawnProgram(const std::string& executable, const std::map<std::string, std::string>& overrides,
+// Starts `argv` (the program's full path first) with this process's
+// environment, `overrides` replacing or adding variables, standard output and
+// error going to `outputFile`. Returns the process id, or -1.
+inline pid_t spawnCommand(std::vector<std::string> argv, const std::map<std::string, std::string>& overrides,
                           const std::string& outputFile)
 {
     std::vector<std::string> env;
@@ -93,17 +96,25 @@ inline pid_t spawnProgram(const std::string& executable, const std::map<std::str
     for (auto& text : env)
         envp.push_back(text.data());
     envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (auto& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+inline pid_t spawnProgram(const std::string& executable, const std::map<std::string, std::string>& overrides,
+                          const std::string& outputFile)
+{
+    return spawnCommand({executable}, overrides, outputFile);
 }
 
 // The top-level windows of other processes on this process's display.
@@ -161,6 +172,59 @@ public:
         const unsigned long value = XGetPixel(image, 0, 0);
         XDestroyImage(image);
         return static_cast<std::uint32_t>(value & 0xFFFFFF);
+    }
+
+    // The window's size in pixels, (0, 0) when it cannot be read.
+    std::pair<int, int> sizeOf(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return {0, 0};
+        return {attributes.width, attributes.height};
+    }
+
+    // The window as the screen shows it, 0xRRGGBB row by row.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+
+        std::size_t count(std::uint32_t colour) const
+        {
+            return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
+        }
+    };
+    Picture capture(Window window)
+    {
+        Picture picture;
+        const auto [width, height] = sizeOf(window);
+        if (width <= 0 || height <= 0)
+            return picture;
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return picture;
+    }
+
+    // A left click at a point of the window, through the server's own input
+    // queue (XTest), as a mouse would give it.
+    void click(Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
     }
 
     // What the close box of a title bar sends.

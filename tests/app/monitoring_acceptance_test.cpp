@@ -1,0 +1,213 @@
+// The program tried as a user would try it: a server of their own watched
+// through its real executable, from the first answer through an outage and
+// back, and a close while probes run.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <wx/image.h>
+#include <wx/imagpng.h>
+
+#include "appearance/colour_arithmetic.h"
+#include "appearance/theme.h"
+#include "appearance/theme_registry.h"
+#include "platform/loopback_servers.h"
+#include "support/gui/gui_environment.h"
+#include "support/gui/program_fixture.h"
+#include "support/gui/session_bus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Desktop;
+using testsupport::waitFor;
+
+// The shortest scan period a user can set.
+constexpr int kScanPeriod = 30;
+// A pass of one probe that times out (5 s) comes within a period and a bit.
+constexpr auto kPassLimit = std::chrono::seconds(kScanPeriod + 15);
+
+const std::string kProbeLine = "Scan probe: 127.0.0.1 / HTTP => status=";
+
+// An HTTP server the test can make stop answering: connections are still
+// taken, but nothing comes back, which the probe reports as a timeout, the
+// one outcome that counts as down.
+class SwitchableHttpServer {
+public:
+    SwitchableHttpServer()
+        : server([this](const probetest::Connection& connection) {
+              connection.readRequestHead();
+              if (answering)
+                  connection.sendText("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+              else
+                  connection.holdSilently();
+          })
+    {
+    }
+    std::uint16_t port() const { return server.port(); }
+    std::atomic<bool> answering{true};
+
+private:
+    probetest::TcpServer server;
+};
+
+std::uint32_t rgb(const wxColour& colour)
+{
+    return (static_cast<std::uint32_t>(colour.Red()) << 16) | (static_cast<std::uint32_t>(colour.Green()) << 8) |
+           colour.Blue();
+}
+
+std::string integrityCheck(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    std::string answer;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "PRAGMA integrity_check;",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+                return 0;
+            },
+            &answer, nullptr);
+    } else {
+        answer = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+class MonitoringAcceptance : public testsupport::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The first theme, as the program starts with it; the colours of a
+        // service card's value are read from the same theme here.
+        std::ofstream(configFile()) << "[General]\nTheme=0\nScanPeriod=" << kScanPeriod
+                                    << "\nAlarmMode=1\nOsNotifications=1\n";
+        extraEnvironment["NO_AT_BRIDGE"] = "1";
+        const appearance::Theme* theme = appearance::currentTheme();
+        ASSERT_NE(theme, nullptr);
+        errorColour = rgb(theme->error());
+        // The first service card has the first accent kind; its value is
+        // drawn in the accent lightened or darkened for legibility.
+        valueColour = rgb(appearance::scaleSaturation(theme->accent(0), appearance::saturationLevel() / 11.0)
+                              .ChangeLightness(theme->isDark() ? 135 : 80));
+    }
+
+    // Waits until the window shows `wanted`, saving what it showed last.
+    bool waitForPicture(Window window, const std::string& name,
+                        const std::function<bool(const Desktop::Picture&)>& wanted)
+    {
+        Desktop::Picture last;
+        const bool seen = waitFor(
+            [&] {
+                last = desktop.capture(window);
+                return wanted(last);
+            },
+            20s);
+        save(last, name);
+        return seen;
+    }
+
+    void save(const Desktop::Picture& picture, const std::string& name)
+    {
+        if (picture.width <= 0)
+            return;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        wxImage image(picture.width, picture.height);
+        unsigned char* data = image.GetData();
+        for (std::uint32_t pixel : picture.pixels) {
+            *data++ = static_cast<unsigned char>(pixel >> 16);
+            *data++ = static_cast<unsigned char>(pixel >> 8);
+            *data++ = static_cast<unsigned char>(pixel);
+        }
+        image.SaveFile(testsupport::screenshotPath(name), wxBITMAP_TYPE_PNG);
+    }
+
+    // A latency such as "0 ms" in the value colour covers far more pixels
+    // than the "--" of a card without a result; "timeout" in the error
+    // colour covers as many.
+    static constexpr std::size_t kValueText = 250;
+
+    std::uint32_t errorColour = 0;
+    std::uint32_t valueColour = 0;
+};
+
+} // namespace
+
+TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollowsItBack)
+{
+    testsupport::SessionBus bus(scratch.path() / "bus");
+    ASSERT_TRUE(bus.ok()) << bus.problem();
+    extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    SwitchableHttpServer server;
+    prepareDatabase(loopbackTarget(server.port(), true));
+
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+
+    // Up: the first pass answers and the card shows the latency.
+    ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 1, kPassLimit)) << log();
+    EXPECT_TRUE(waitForPicture(*window, "acceptance-answering", [&](const Desktop::Picture& p) {
+        return p.count(valueColour) >= kValueText && p.count(errorColour) < kValueText;
+    })) << "the card shows no latency";
+
+    // Down: the next pass times out, the card fails and the alarm comes.
+    server.answering = false;
+    ASSERT_TRUE(waitForLog(kProbeLine + "1 ", 1, kPassLimit)) << log();
+    ASSERT_TRUE(waitForLog("[WARN] outage: 127.0.0.1 / HTTP", 1, 10s)) << log();
+    EXPECT_TRUE(waitFor([&] { return bus.notificationCount() >= 1; }, 10s)) << bus.notifications();
+    EXPECT_NE(bus.notifications().find("127.0.0.1"), std::string::npos) << bus.notifications();
+    EXPECT_TRUE(waitForPicture(*window, "acceptance-outage", [&](const Desktop::Picture& p) {
+        return p.count(errorColour) >= kValueText;
+    })) << "the card does not fail";
+
+    // Up again: the outage ends with the next answer.
+    server.answering = true;
+    ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 2, kPassLimit)) << log();
+    EXPECT_TRUE(waitForPicture(*window, "acceptance-recovered", [&](const Desktop::Picture& p) {
+        return p.count(valueColour) >= kValueText && p.count(errorColour) < kValueText;
+    })) << "the card stays failed";
+
+    EXPECT_EQ(countInLog("[WARN] outage: "), 1u) << log();
+    EXPECT_EQ(bus.notificationCount(), 1u) << bus.notifications();
+    closeAndExpectCleanExit(pid, *window);
+}
+
+// The close stops the scheduler while a probe hangs on a silent server; the
+// process ends within the probe's time-out and leaves a sound database.
+TEST_F(MonitoringAcceptance, CloseWithProbesRunningEndsPromptlyAndLeavesTheDatabaseIntact)
+{
+    probetest::TcpServer silent([](const probetest::Connection& connection) { connection.holdSilently(); });
+    SwitchableHttpServer answering;
+    Target second = loopbackTarget(answering.port(), true);
+    second.hostname = "localhost";
+    prepareDatabase({loopbackTarget(silent.port(), true), second});
+
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kPassLimit)) << "the probe never came";
+    ASSERT_TRUE(waitForLog("Scan probe: localhost / HTTP => status=0 ", 1, kPassLimit)) << log();
+
+    closeMainWindow(pid, *window);
+    const auto status = waitForExit(pid, 30s);
+    ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
+    EXPECT_EQ(*status, 0) << output();
+    EXPECT_NE(log().find("Scan scheduler stopped"), std::string::npos) << log();
+    EXPECT_EQ(integrityCheck(databaseFile().string()), "ok");
+}

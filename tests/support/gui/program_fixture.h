@@ -1,0 +1,185 @@
+#pragma once
+
+// One user's folders and starts of the real executable in them: its own home
+// and XDG folders, its own temporary folder (the lock lives there), the
+// test's display, and only loopback to probe. Header-only like
+// program_process.h: a binary that includes it links X11 and Xtst.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "core/database_manager.h"
+#include "core/service.h"
+#include "core/target.h"
+#include "support/core/scratch_folder.h"
+#include "support/gui/program_process.h"
+
+namespace testsupport {
+
+using namespace std::chrono_literals;
+
+// Generous: a sanitizer build on a busy machine starts slowly. Only a hang
+// runs into it.
+inline constexpr auto kStartLimit = 60s;
+
+inline std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onlyLoopback())
+            GTEST_SKIP() << "the program is started only in a namespace that has nothing but loopback";
+        ASSERT_TRUE(desktop.ok()) << "no display";
+        executable = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string() + "/tallowbrook";
+        ASSERT_TRUE(std::filesystem::exists(executable)) << executable;
+        for (const char* folder : {"home", "config", "data", "state", "cache", "tmp"})
+            std::filesystem::create_directories(scratch.path() / folder);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : started) {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+    std::filesystem::path dataFolder() const { return scratch.path() / "data" / "tallowbrook"; }
+    std::filesystem::path databaseFile() const { return dataFolder() / "tallowbrook.db"; }
+    std::filesystem::path configFile() const { return scratch.path() / "config" / "tallowbrook.conf"; }
+    std::filesystem::path logFile() const { return scratch.path() / "state" / "tallowbrook" / "tallowbrook.log"; }
+    std::string log() const { return readAll(logFile()); }
+    std::size_t countInLog(const std::string& part) const { return countOf(log(), part); }
+
+    // Waits until the log holds `part` at least `count` times.
+    bool waitForLog(const std::string& part, std::size_t count, std::chrono::steady_clock::duration limit) const
+    {
+        return waitFor([&] { return countInLog(part) >= count; }, limit);
+    }
+
+    pid_t start(const std::string& outputName = "output")
+    {
+        std::map<std::string, std::string> variables = {
+            {"HOME", (scratch.path() / "home").string()},
+            {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+            {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+            {"XDG_STATE_HOME", (scratch.path() / "state").string()},
+            {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
+            {"TMPDIR", (scratch.path() / "tmp").string()},
+        };
+        for (const auto& [name, value] : extraEnvironment)
+            variables[name] = value;
+        const pid_t pid = spawnProgram(executable, variables, (scratch.path() / (outputName + ".txt")).string());
+        if (pid > 0)
+            started.push_back(pid);
+        return pid;
+    }
+
+    std::string output(const std::string& name = "output") const
+    {
+        return readAll(scratch.path() / (name + ".txt"));
+    }
+
+    std::optional<Window> waitForWindow(pid_t pid) { return desktop.waitForWindow(pid, "Tallowbrook", kStartLimit); }
+
+    std::optional<int> waitForExit(pid_t pid, std::chrono::steady_clock::duration limit)
+    {
+        const auto status = testsupport::waitForExit(pid, limit);
+        if (status)
+            std::erase(started, pid);
+        return status;
+    }
+
+    // A database that holds only `targets`, so no example host is added.
+    void prepareDatabase(const std::vector<Target>& targets)
+    {
+        std::filesystem::create_directories(dataFolder());
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(databaseFile().string()));
+        ASSERT_TRUE(db.initialize());
+        ASSERT_TRUE(db.seedDefaultServices());
+        for (const Target& target : targets)
+            ASSERT_TRUE(db.saveTarget(target));
+        db.close();
+    }
+    void prepareDatabase(const Target& target) { prepareDatabase(std::vector<Target>{target}); }
+
+    static Target loopbackTarget(std::uint16_t httpPort, bool enabled)
+    {
+        Target target;
+        target.hostname = "127.0.0.1";
+        target.ipAddress = "127.0.0.1";
+        target.enabled = enabled;
+        target.services.push_back(makeHttpService("HTTP", httpPort, 200));
+        return target;
+    }
+
+    // The user's close of the main window: the close box, and Yes to the
+    // quit question when the program asks it.
+    void closeMainWindow(pid_t pid, Window window)
+    {
+        desktop.askToClose(window);
+        std::optional<Window> question;
+        waitFor(
+            [&] {
+                for (const auto& [candidate, title] : desktop.windowsOf(pid))
+                    if (title == "Quit Tallowbrook")
+                        question = candidate;
+                return question.has_value() || hasEnded(pid);
+            },
+            kStartLimit);
+        if (question)
+            answerYes(*question);
+    }
+
+    // The question box's buttons stand centred at its bottom, Yes on the left.
+    void answerYes(Window box)
+    {
+        const auto size = desktop.sizeOf(box);
+        desktop.click(box, size.first / 2 - 30, size.second - 34);
+    }
+
+    void closeAndExpectCleanExit(pid_t pid, Window window)
+    {
+        closeMainWindow(pid, window);
+        const auto status = waitForExit(pid, kStartLimit);
+        ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
+        EXPECT_EQ(*status, 0) << output();
+    }
+
+    ScratchFolder scratch;
+    Desktop desktop;
+    std::string executable;
+    std::vector<pid_t> started;
+    // Variables the next start gets on top of the user's folders.
+    std::map<std::string, std::string> extraEnvironment;
+};
+
+} // namespace testsupport
