@@ -331,6 +331,12 @@ bool DatabaseManager::tableIsEmpty(const char* table)
     return false;
 }
 
+bool DatabaseManager::derivedTableAgrees(const char* check)
+{
+    SqlStatement statement = prepare(check);
+    return statement && statement.step() == SQLITE_ROW && statement.int64At(0) == 1;
+}
+
 void DatabaseManager::backfill()
 {
     int marks = 0;
@@ -350,14 +356,15 @@ void DatabaseManager::backfill()
     };
 
     if (!(marks & kBackfillTracked)) {
-        // First start with the marks: a derived table that already holds rows
-        // was kept from the start; one that is empty while history exists
-        // still has to be filled.
+        // No marks (an older file, or marks that could not be written): a
+        // derived table is complete only when it agrees with the history. One
+        // that merely holds rows may have been written to by recordings while
+        // it was never filled, and would stay wrong for good.
         const bool historyEmpty = tableIsEmpty("scan_results");
         int known = kBackfillTracked;
-        if (historyEmpty || !tableIsEmpty("latest_scan_results"))
+        if (historyEmpty || derivedTableAgrees(dbsql::kLatestAgreesWithHistory))
             known |= kLatestComplete;
-        if (historyEmpty || !tableIsEmpty("scan_daily"))
+        if (historyEmpty || derivedTableAgrees(dbsql::kDailyAgreesWithHistory))
             known |= kDailyComplete;
         if (!writeMarks(known)) {
             recordError();

@@ -102,6 +102,8 @@ private:
     bool migrate();
     void backfill();
     bool tableIsEmpty(const char* table);
+    // Runs one of the fixed agreement checks; false also when it fails.
+    bool derivedTableAgrees(const char* check);
     bool deleteTargetServices(const std::string& hostname);
     bool insertTargetServices(const std::string& hostname, const std::vector<Service>& services);
     bool writeTarget(const Target& target);

@@ -75,6 +75,20 @@ inline constexpr const char* kSchema =
 inline constexpr const char* kColumnExists = "SELECT 1 FROM pragma_table_info(?) WHERE name = ?;";
 inline constexpr const char* kUserVersion = "PRAGMA user_version;";
 
+// Whether a derived table agrees with the history, for a file whose marks do
+// not say: one current-state row for each pair of the history and none for
+// any other pair; one day row for each pair and day, with totals that add up
+// to the history's row count.
+inline constexpr const char* kLatestAgreesWithHistory =
+    "SELECT (SELECT COUNT(*) FROM latest_scan_results) = (SELECT COUNT(*) FROM"
+    " (SELECT DISTINCT hostname, svc_name FROM scan_results))"
+    " AND NOT EXISTS (SELECT 1 FROM latest_scan_results AS l WHERE NOT EXISTS"
+    " (SELECT 1 FROM scan_results AS s WHERE s.hostname = l.hostname AND s.svc_name = l.svc_name));";
+inline constexpr const char* kDailyAgreesWithHistory =
+    "SELECT (SELECT COALESCE(SUM(total), 0) FROM scan_daily) = (SELECT COUNT(*) FROM scan_results)"
+    " AND (SELECT COUNT(*) FROM scan_daily) = (SELECT COUNT(*) FROM"
+    " (SELECT DISTINCT hostname, svc_name, scanned_at / 86400 FROM scan_results));";
+
 inline constexpr const char* kBackfillLatest =
     "INSERT INTO latest_scan_results (hostname, svc_name, protocol, port, status, latency_ms, scanned_at, details) "
     "SELECT hostname, svc_name, protocol, port, status, latency_ms, scanned_at, details FROM ("

@@ -22,6 +22,7 @@
 
 #include "core/database_manager.h"
 #include "core/logger.h"
+#include "core/utf8_text.h"
 
 namespace {
 
@@ -211,9 +212,16 @@ bool exportHostsAndServices(const std::string& path, DatabaseManager& database, 
         document["exportedAt"] = utcTimestamp();
         putLists(document, services, targets);
 
-        // Strict checking: stored text that is not valid UTF-8 throws here,
-        // before anything touches the file.
-        text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+        try {
+            text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+        } catch (const nlohmann::json::type_error&) {
+            // Stored text that is not valid UTF-8 (written by another
+            // program) is exported with U+FFFD in place of the bad bytes:
+            // one such row must not stop the whole export.
+            gLogger.log(LogLevels::Warn, "export to %s: text that is not valid UTF-8 was written with replacement "
+                        "characters", path.c_str());
+            text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
         text += '\n';
     } catch (const std::exception& e) {
         gLogger.log(LogLevels::Error, "export to %s failed: %s", path.c_str(), e.what());
@@ -250,7 +258,8 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
         // One value; whatever follows it is not read.
         stream >> document;
     } catch (const nlohmann::json::exception& e) {
-        error = translated(_("the file is not valid JSON: ")) + e.what();
+        // The parser quotes the bytes it stopped at, which need not be UTF-8.
+        error = translated(_("the file is not valid JSON: ")) + validUtf8(e.what());
         return false;
     }
 
@@ -273,7 +282,7 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
         appendFromJson(listMember(document, "services"), services);
         appendFromJson(listMember(document, "targets"), targets);
     } catch (const std::exception& e) {
-        error = translated(_("the file is damaged: ")) + e.what();
+        error = translated(_("the file is damaged: ")) + validUtf8(e.what());
         return false;
     }
 
@@ -285,7 +294,7 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
     // One transaction: a failure anywhere leaves the previous hosts and
     // services in place.
     if (!database.replaceTargetsAndServices(services, targets)) {
-        error = "the existing hosts could not be cleared: " + database.lastError();
+        error = "the existing hosts could not be cleared: " + validUtf8(database.lastError());
         return false;
     }
 
@@ -327,7 +336,7 @@ ConfigurationData loadConfigurationFile(const std::string& path)
     try {
         document = nlohmann::json::parse(stream, nullptr, true, false);
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("JSON parse error: ") + e.what());
+        throw std::runtime_error("JSON parse error: " + validUtf8(e.what()));
     }
 
     bool versionOne = false;

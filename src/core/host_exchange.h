@@ -17,8 +17,9 @@ class DatabaseManager;
 // Writes every catalogue service and every target of the database to `path`
 // (UTF-8). The text is built completely first and written to a temporary file
 // beside `path`, which is flushed to disk and then renamed over `path`: a
-// failed export leaves any previous file as it was. False with `error` set on
-// failure.
+// failed export leaves any previous file as it was. Stored text that is not
+// valid UTF-8 is written with U+FFFD in place of its bad bytes. False with
+// `error` set on failure.
 bool exportHostsAndServices(const std::string& path, DatabaseManager& database, std::string& error);
 
 // Validates the file at `path` and replaces the whole catalogue and every

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8_text.h"
+
 // Follows a log file that another part of the process keeps appending to:
 // first the end of it, then whatever was added since the last poll. It notices
 // a file truncated in place, deleted (and later recreated) or replaced by a
@@ -73,12 +75,6 @@ private:
 // A carriage return before a line end is dropped. Each line is made valid
 // UTF-8 (validUtf8).
 void splitLogLines(std::string_view text, std::vector<std::string>& lines);
-
-// `text` with every byte that is not part of a well-formed UTF-8 sequence
-// (stray continuation bytes, truncated, overlong or surrogate forms, code
-// points above U+10FFFF) replaced by U+FFFD, and every NUL byte too (text
-// views cannot show it); valid text is returned as it is.
-std::string validUtf8(std::string_view text);
 
 // Empties the file in place, without following a symbolic link and without
 // creating a missing file. False when it could not be opened for writing.

@@ -39,6 +39,15 @@ bool decode(const std::string& bytes, wxString& text)
         if (!wide.data())
             return false;
         text = wxString(wide);
+        // A lone UTF-16 surrogate or a value beyond Unicode decodes, but no
+        // UTF-8 form exists for it and the toolkit asserts when it tries one.
+        for (const wxUniChar c : text) {
+            const wxUint32 value = c.GetValue();
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+                text.clear();
+                return false;
+            }
+        }
         return true;
     }
     if (bytes.find('\0') != std::string::npos)
@@ -47,12 +56,60 @@ bool decode(const std::string& bytes, wxString& text)
     return !text.empty();
 }
 
-// Drops the lines whose entry has no name ("=x"): the toolkit's parser
-// asserts on each of them. Counts every line it would complain about.
+// The group a header line opens, as the toolkit's parser names it: the text
+// up to the first unescaped ']', escapes removed, "." kept, ".." climbing,
+// empty components dropped, compared without case. Empty for the root group
+// and for a header without its ']'.
+wxString groupKey(const wxString& header)
+{
+    wxString raw;
+    bool closed = false;
+    for (std::size_t i = 1; i < header.length(); ++i) {
+        if (header[i] == ']') {
+            closed = true;
+            break;
+        }
+        if (header[i] == '\\') {
+            if (++i == header.length())
+                break;
+        }
+        raw += header[i];
+    }
+    if (!closed)
+        return {};
+    std::vector<wxString> parts;
+    wxStringTokenizer components(raw, "/", wxTOKEN_STRTOK);
+    while (components.HasMoreTokens()) {
+        const wxString part = components.GetNextToken();
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    wxString key;
+    for (const wxString& part : parts)
+        key += "/" + part.Lower();
+    return key;
+}
+
+// Drops the lines whose entry has no name ("=x") and gathers a group that
+// is opened more than once under its first header: the toolkit's parser
+// asserts on either. Counts every line it would complain about.
 wxString withoutNamelessEntries(const wxString& text, int& unreadable)
 {
-    wxString kept;
-    wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    struct Block {
+        wxString key;  // empty: the root group, never gathered
+        std::vector<wxString> lines;
+    };
+    std::vector<Block> blocks(1);
+    std::size_t current = 0;
+    // The toolkit ends a line at CR LF, LF or a lone CR alike.
+    wxString unified = text;
+    unified.Replace("\r\n", "\n");
+    unified.Replace("\r", "\n");
+    wxStringTokenizer lines(unified, "\n", wxTOKEN_RET_EMPTY_ALL);
     while (lines.HasMoreTokens()) {
         const wxString line = lines.GetNextToken();
         wxString trimmed = line;
@@ -65,11 +122,31 @@ wxString withoutNamelessEntries(const wxString& text, int& unreadable)
             }
             if (trimmed[0] == '[' ? trimmed.find(']') == wxString::npos : trimmed.find('=') == wxString::npos)
                 ++unreadable;
+            if (trimmed[0] == '[') {
+                const wxString key = groupKey(trimmed);
+                std::size_t found = blocks.size();
+                for (std::size_t b = 1; !key.empty() && b < blocks.size(); ++b)
+                    if (blocks[b].key == key)
+                        found = b;
+                if (found < blocks.size()) {
+                    current = found;
+                    continue;  // its entries join the group's first header
+                }
+                blocks.push_back(Block{key, {}});
+                current = blocks.size() - 1;
+            }
         }
-        kept += line;
-        if (lines.HasMoreTokens())
-            kept += '\n';
+        blocks[current].lines.push_back(line);
     }
+    wxString kept;
+    bool first = true;
+    for (const Block& block : blocks)
+        for (const wxString& line : block.lines) {
+            if (!first)
+                kept += '\n';
+            kept += line;
+            first = false;
+        }
     return kept;
 }
 

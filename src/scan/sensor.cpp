@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/bounded_lookup.h"
 #include "platform/sensor_posix.h"
 #include "platform/socket_handle.h"
 
@@ -53,20 +54,22 @@ bool readDecimalInt(const std::string& text, std::int32_t& value)
     return true;
 }
 
-// The text of the first address that getaddrinfo gives for `host` in
-// `family`; false (output untouched) when resolution fails or the address is
-// neither IPv4 nor IPv6.
+// How long a lookup of resolveIPv4 / resolveAddress may take: long enough
+// for a slow name server, short enough for a window waiting on it.
+constexpr std::int32_t kResolveTimeoutMs = 5000;
+
+// The text of the first address that the name lookup gives for `host` in
+// `family` before kResolveTimeoutMs; false (output untouched) when resolution
+// fails or takes longer, or the address is neither IPv4 nor IPv6.
 bool resolveFirstAddress(const std::string& host, int family, std::string& out)
 {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
-        if (list != nullptr)
-            ::freeaddrinfo(list);
+    hints.ai_flags = AI_NUMERICSERV;
+    const AddressList list = lookUpBefore(host, "0", hints, monotonicMillis() + kResolveTimeoutMs);
+    if (!list)
         return false;
-    }
     char text[INET6_ADDRSTRLEN] = {};
     if (list->ai_family == AF_INET) {
         const auto* address = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
@@ -77,7 +80,6 @@ bool resolveFirstAddress(const std::string& host, int family, std::string& out)
         if (::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text) == nullptr)
             text[0] = '\0';
     }
-    ::freeaddrinfo(list);
     if (text[0] == '\0')
         return false;
     out = text;

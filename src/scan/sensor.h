@@ -32,11 +32,13 @@ std::unique_ptr<Sensor> createSensor();
 ProbeResult parseHttpStatusLine(const std::string& reply, std::int64_t latencyMs);
 
 // First IPv4 address of `host` as dotted text; false (output untouched) when
-// resolution fails.
+// resolution fails. A name server that does not answer within a few seconds
+// counts as a failure.
 bool resolveIPv4(const std::string& host, std::string& out);
 
 // Text of the first address of any family (IPv4 dotted or IPv6); false
-// (output untouched) when resolution fails or gives no text.
+// (output untouched) when resolution fails, gives no text or takes more than
+// a few seconds.
 bool resolveAddress(const std::string& host, std::string& out);
 
 // Milliseconds of the monotonic clock; only differences mean anything.

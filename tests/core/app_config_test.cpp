@@ -378,6 +378,44 @@ TEST_F(AppConfigTest, MalformedLinesAreLeftOutWithOneWarning)
     EXPECT_EQ(readFile().find("=x"), std::string::npos);
 }
 
+// Old Mac and Windows line ends: a nameless entry after a lone CR (which the
+// toolkit also ends a line at) made its parser assert.
+TEST_F(AppConfigTest, CarriageReturnsEndLinesForTheNamelessEntryCheckToo)
+{
+    auto config = loaded("[General]\rTheme=3\r=x\r\nScanPeriod=90\r\n\x0f\r=y\rBloom=0\r");
+    EXPECT_EQ(config->getTheme(), 3);
+    EXPECT_EQ(config->getScanPeriod(), 90);
+    EXPECT_FALSE(config->getBloom());
+    config->setTheme(4);
+    AppConfig again(path());
+    again.load();
+    EXPECT_EQ(again.getTheme(), 4);
+    EXPECT_EQ(again.getScanPeriod(), 90);
+    EXPECT_EQ(readFile().find('\r'), std::string::npos);
+}
+
+// A group opened twice (by hand, or two files pasted together) made the
+// toolkit's parser assert: its entries are read under its first header, and
+// a save keeps them.
+TEST_F(AppConfigTest, AGroupOpenedTwiceIsReadWhole)
+{
+    const char* const secondHeaders[] = {
+        "[General]", "[general]", "[/General/]", "[Window/../General] note", "[General/Sub]\nKey=v\n[General]",
+    };
+    for (const char* header : secondHeaders) {
+        SCOPED_TRACE(header);
+        auto config = loaded(std::string("[General]\nTheme=2\n[Window]\nX=1\n") + header + "\nScanPeriod=90\n");
+        EXPECT_EQ(config->getTheme(), 2);
+        EXPECT_EQ(config->getScanPeriod(), 90);
+        config->setBloom(false);
+        AppConfig again(path());
+        again.load();
+        EXPECT_EQ(again.getTheme(), 2);
+        EXPECT_EQ(again.getScanPeriod(), 90);
+        EXPECT_FALSE(again.getBloom());
+    }
+}
+
 // A file that is not text (UTF-16 without its mark, binary) reads as the
 // defaults; the first save keeps the original beside it before replacing it.
 TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
@@ -389,7 +427,16 @@ TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
         utf16 += static_cast<char>(c >> 8);
     }
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
-    for (const std::string& bytes : {utf16, binary}) {
+    // Marked text holding what has no UTF-8 form (the toolkit asserted on
+    // it): a lone low surrogate, a high surrogate without its partner, a
+    // value beyond Unicode.
+    const std::string loneLow = "\xFF\xFE" + utf16 + std::string("A\0=\0\x00\xDE\n\0", 8);
+    const std::string loneHigh = "\xFF\xFE" + utf16 + std::string("A\0=\0\x01\xD8x\0\n\0", 10);
+    std::string utf32 = std::string("\xFF\xFE\0\0", 4);
+    for (const char32_t c : std::u32string(U"[General]\nTheme=2\nA=\U0010FFFF") + char32_t{0x110000} + U"\n")
+        for (int shift = 0; shift < 32; shift += 8)
+            utf32 += static_cast<char>((static_cast<std::uint32_t>(c) >> shift) & 0xFF);
+    for (const std::string& bytes : {utf16, binary, loneLow, loneHigh, utf32}) {
         SCOPED_TRACE(bytes.size());
         fs::remove(dir / "tallowbrook.conf.bad");
         auto config = loaded(bytes);

@@ -209,7 +209,9 @@ TEST_F(DatabaseSchemaTest, BackfillEqualsTheIncrementalRollup)
     EXPECT_EQ(oldRaw.rows(kDumpDaily), daily);
 }
 
-TEST_F(DatabaseSchemaTest, DerivedTablesThatAlreadyHoldRowsAreNotTouched)
+// Derived tables of a file without marks that agree with the history in
+// their counts were kept from the start: they are not rebuilt.
+TEST_F(DatabaseSchemaTest, DerivedTablesThatAgreeWithTheHistoryAreNotTouched)
 {
     const std::string path = folder.file("kept.db");
     {
@@ -218,7 +220,7 @@ TEST_F(DatabaseSchemaTest, DerivedTablesThatAlreadyHoldRowsAreNotTouched)
         raw.exec("INSERT INTO scan_results (hostname, svc_name, protocol, port, status, latency_ms, scanned_at) "
                  "VALUES ('h', 'S', 'TCP', 1, 0, 5, 100), ('h', 'S', 'TCP', 1, 0, 5, 200);"
                  "INSERT INTO latest_scan_results (hostname, svc_name, scanned_at) VALUES ('h', 'S', 777);"
-                 "INSERT INTO scan_daily (hostname, svc_name, day, total) VALUES ('h', 'S', 0, 42);");
+                 "INSERT INTO scan_daily (hostname, svc_name, day, total, available) VALUES ('h', 'S', 0, 2, 42);");
     }
     DatabaseManager db;
     ASSERT_TRUE(db.open(path));
@@ -226,7 +228,81 @@ TEST_F(DatabaseSchemaTest, DerivedTablesThatAlreadyHoldRowsAreNotTouched)
     EXPECT_FALSE(LogCapture::instance().contains("Backfilling"));
     RawDatabase raw(path);
     EXPECT_EQ(raw.scalar("SELECT scanned_at FROM latest_scan_results;"), 777);
-    EXPECT_EQ(raw.scalar("SELECT total FROM scan_daily;"), 42);
+    EXPECT_EQ(raw.scalar("SELECT available FROM scan_daily;"), 42);
+}
+
+// A file without marks whose derived tables hold rows but disagree with the
+// history (results recorded into tables that were never filled, or rows
+// left from elsewhere) gets them rebuilt, and they then equal the tables of a
+// file that recorded the same results live.
+TEST_F(DatabaseSchemaTest, DerivedTablesThatDisagreeWithTheHistoryAreRebuiltWhenTheMarksAreMissing)
+{
+    const std::string livePath = folder.file("live.db");
+    {
+        DatabaseManager live;
+        ASSERT_TRUE(live.open(livePath));
+        ASSERT_TRUE(live.initialize());
+        for (const ScanResult& r : sampleHistory())
+            ASSERT_TRUE(live.saveScanResult(r));
+    }
+    std::vector<std::string> latest;
+    std::vector<std::string> daily;
+    {
+        RawDatabase raw(livePath);
+        latest = raw.rows(kDumpLatest);
+        daily = raw.rows(kDumpDaily);
+    }
+
+    const struct {
+        const char* what;
+        const char* damage;  // run on a copy of the live file whose marks are then cleared
+        bool latestRebuilt;
+        bool dailyRebuilt;
+    } cases[] = {
+        {"one result recorded into unfilled tables",
+         "DELETE FROM latest_scan_results WHERE NOT (hostname = 'b' AND svc_name = 'SSH');"
+         "DELETE FROM scan_daily WHERE NOT (hostname = 'b' AND svc_name = 'SSH');"
+         "UPDATE scan_daily SET total = 1;",
+         true, true},
+        {"a pair missing from the current state", "DELETE FROM latest_scan_results WHERE svc_name = 'Ping';", true,
+         false},
+        {"a pair the history does not hold",
+         "UPDATE latest_scan_results SET hostname = 'gone' WHERE hostname = 'b';", true, false},
+        {"day totals short of the history", "UPDATE scan_daily SET total = total - 1 WHERE svc_name = 'Ping';",
+         false, true},
+        {"two days counted as one",
+         "DELETE FROM scan_daily WHERE hostname = 'a' AND svc_name = 'SSH' AND day = 0;"
+         "UPDATE scan_daily SET total = 5 WHERE hostname = 'a' AND svc_name = 'SSH';",
+         false, true},
+        {"everything agrees", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file(std::string("unmarked-") + std::to_string(&c - cases) + ".db");
+        {
+            RawDatabase raw(path);
+            raw.exec("ATTACH DATABASE '" + livePath + "' AS live;");
+            raw.exec(dbsql::kSchema);
+            for (const char* table : {"scan_results", "latest_scan_results", "scan_daily"})
+                raw.exec(std::string("INSERT INTO main.") + table + " SELECT * FROM live." + table + ";");
+            raw.exec("DETACH DATABASE live;");
+            raw.exec(c.damage);
+            raw.exec("PRAGMA user_version = 0;");
+        }
+        LogCapture::instance().clear();
+        {
+            DatabaseManager db;
+            ASSERT_TRUE(db.open(path));
+            ASSERT_TRUE(db.initialize());
+        }
+        EXPECT_EQ(LogCapture::instance().contains("Backfilling latest_scan_results"), c.latestRebuilt);
+        EXPECT_EQ(LogCapture::instance().contains("Backfilling scan_daily"), c.dailyRebuilt);
+        EXPECT_TRUE(LogCapture::instance().errors().empty());
+        RawDatabase raw(path);
+        EXPECT_EQ(raw.rows(kDumpLatest), latest);
+        EXPECT_EQ(raw.rows(kDumpDaily), daily);
+        EXPECT_NE(raw.scalar("PRAGMA user_version;"), 0) << "the marks are written";
+    }
 }
 
 // A backfill that failed is done again at the next start, from the whole

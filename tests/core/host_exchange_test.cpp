@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database_manager.h"
+#include "core/utf8_text.h"
 #include "support/core/database_test_support.h"
 
 using testsupport::LogCapture;
@@ -365,31 +366,61 @@ TEST_F(HostExchangeTest, DatabaseFailureDuringImportKeepsTheOldData)
     EXPECT_FALSE(LogCapture::instance().contains("imported "));
 }
 
+// Text stored by another program that is not UTF-8 does not stop the
+// export: the row is written with U+FFFD for the bad bytes, and the file
+// imports again.
+TEST_F(HostExchangeTest, TextThatIsNotUtf8IsExportedWithReplacementCharacters)
+{
+    {
+        RawDatabase raw(path);
+        raw.exec("UPDATE targets SET description = CAST(X'41C328FF5A' AS TEXT) WHERE hostname = 'nas';");
+    }
+    LogCapture::instance().clear();
+    std::string error;
+    ASSERT_TRUE(exportHostsAndServices(exportPath, db, error)) << error;
+    EXPECT_TRUE(LogCapture::instance().contains("text that is not valid UTF-8 was written with replacement"));
+    const std::string text = readFile(exportPath);
+    EXPECT_EQ(validUtf8(text), text);
+
+    ASSERT_TRUE(importHostsAndServices(exportPath, db, error)) << error;
+    std::string description = "(missing)";
+    for (const Target& t : db.loadTargets())
+        if (t.hostname == "nas")
+            description = t.description;
+    EXPECT_EQ(description, "A\xEF\xBF\xBD(\xEF\xBF\xBDZ");
+}
+
+// Error texts that quote the file are valid UTF-8 whatever bytes it holds
+// (the toolkit shows an invalid text as an empty one).
+TEST_F(HostExchangeTest, ErrorsQuotingTheFileAreValidUtf8)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a stray byte instead of a value", "{\"application\": \xFF\xFE}"},
+        {"a string with a Latin-1 byte", "{\"application\": \"Caf\xE9\"}"},
+        {"a truncated sequence at the end", "{\"application\": \"\xE2\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = importText(c.text);
+        EXPECT_EQ(error.rfind("the file is not valid JSON: ", 0), 0u) << error;
+        EXPECT_EQ(validUtf8(error), error);
+        EXPECT_FALSE(wxString::FromUTF8(error).empty());
+    }
+}
+
 TEST_F(HostExchangeTest, FailedExportKeepsThePreviousFile)
 {
     writeFile(exportPath, "previous good export\n");
     const auto before = filesIn(folder.file(""));
-
-    // Text stored in the database that is not UTF-8 cannot be exported.
-    {
-        RawDatabase raw(path);
-        raw.exec("UPDATE targets SET description = CAST(X'41C328' AS TEXT) WHERE hostname = 'nas';");
-    }
     std::string error;
-    EXPECT_FALSE(exportHostsAndServices(exportPath, db, error));
-    EXPECT_EQ(error, "the file could not be written");
-    EXPECT_EQ(readFile(exportPath), "previous good export\n");
-    EXPECT_EQ(filesIn(folder.file("")), before) << "no temporary file is left behind";
 
     // The target is a folder: the temporary file is written, the rename fails.
-    {
-        RawDatabase raw(path);
-        raw.exec("UPDATE targets SET description = '' WHERE hostname = 'nas';");
-    }
     const std::string folderTarget = folder.file("a-folder");
     std::filesystem::create_directory(folderTarget);
     std::filesystem::create_directory(folderTarget + "/inside");
-    error.clear();
     EXPECT_FALSE(exportHostsAndServices(folderTarget, db, error));
     EXPECT_EQ(error, "the file could not be written");
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget + "/inside"));
@@ -449,6 +480,7 @@ TEST_F(ConfigurationFileTest, LoadFailures)
         {"not JSON", "{", "JSON parse error: "},
         {"trailing text", R"({"version":1} x)", "JSON parse error: "},
         {"comment", "// note\n{\"version\":1}", "JSON parse error: "},
+        {"a byte that is not UTF-8", "{\"version\": \xFF}", "JSON parse error: "},
         {"no version", R"({"services":[]})", "Unsupported or missing version field in configuration file."},
         {"version 2", R"({"version":2})", "Unsupported or missing version field in configuration file."},
         {"version as text", R"({"version":"1"})", "Unsupported or missing version field in configuration file."},
@@ -465,6 +497,7 @@ TEST_F(ConfigurationFileTest, LoadFailures)
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            EXPECT_EQ(validUtf8(e.what()), e.what());
         }
     }
     try {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
@@ -22,6 +23,8 @@
 #include "core/target.h"
 #include "scan/scan_events.h"
 #include "scan/scan_scheduler.h"
+#include "support/core/scratch_folder.h"
+#include "support/core/silent_name_server.h"
 
 namespace {
 
@@ -653,4 +656,77 @@ TEST_F(ScanSchedulerTest, AnExceptionInATickEndsTheSchedulerThreadCleanly)
     EXPECT_EQ(log->countContaining("Scan scheduler: scheduler thread ended by an exception: store gone"), 1);
     failing.stop();
     EXPECT_FALSE(failing.isRunning());
+}
+
+namespace {
+
+// The platform's prober, telling when its first probe begins.
+class StartReportingSensor : public Sensor {
+public:
+    explicit StartReportingSensor(std::promise<void>& started) : started_(started) {}
+    ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return begin().probeIcmp(h, t); }
+    ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
+    {
+        return begin().probeTcp(h, p, t);
+    }
+    ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
+    {
+        return begin().probeUdp(h, p, t);
+    }
+    ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+    {
+        return begin().probeHttp(h, p, e, t);
+    }
+    ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+    {
+        return begin().probeHttps(h, p, e, t);
+    }
+
+private:
+    Sensor& begin()
+    {
+        std::call_once(once_, [this] { started_.set_value(); });
+        return *real_;
+    }
+
+    std::unique_ptr<Sensor> real_ = createSensor();
+    std::promise<void>& started_;
+    std::once_flag once_;
+};
+
+} // namespace
+
+// Closing the program stops the scheduler, which waits for the probe in
+// progress: with a name server that never answers, that wait ends with the
+// probe's time-out (5 s) instead of the resolver's own ten seconds.
+TEST(ScanSchedulerStop, EndsWithinTheProbeTimeOutWhenTheNameServerIsSilent)
+{
+    constexpr std::int64_t kProbeTimeoutMs = 5000;
+    constexpr std::int64_t kSlackMs = 1500;
+    testsupport::ScratchFolder folder;
+    const auto run = testsupport::runWithSilentNameServer(folder.file(""), [] {
+        std::promise<void> started;
+        ScanScheduler scheduler(nullptr, nullptr, nullptr);
+        scheduler.setTargetSource([] {
+            return std::vector<Target>{makeTarget(testsupport::kSilentlyResolvedName, {80})};
+        });
+        scheduler.setSensorFactory([&] { return std::unique_ptr<Sensor>(new StartReportingSensor(started)); });
+        scheduler.start();
+        if (started.get_future().wait_for(10s) != std::future_status::ready) {
+            std::fprintf(stderr, "the probe never began\n");
+            return 1;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        scheduler.stop();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+        if (elapsed > kProbeTimeoutMs + kSlackMs) {
+            std::fprintf(stderr, "the stop took %lld ms\n", static_cast<long long>(elapsed));
+            return 1;
+        }
+        return 0;
+    });
+    if (run == testsupport::SilentNameServerRun::Skipped)
+        GTEST_SKIP() << "no private mount namespace or port 53 here (see the child's output)";
+    EXPECT_EQ(run, testsupport::SilentNameServerRun::Passed) << "see the child's output";
 }

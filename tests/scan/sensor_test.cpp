@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
+#include <vector>
+
+#include "support/core/scratch_folder.h"
+#include "support/core/silent_name_server.h"
 
 namespace {
 
@@ -94,6 +100,42 @@ TEST(ResolveTest, AddressesNamesAndFailures)
     EXPECT_FALSE(resolveAddress("no-such-host.invalid", out));
     EXPECT_FALSE(resolveIPv4("", out));
     EXPECT_EQ(out, "untouched");
+}
+
+// The add-target dialog resolves a typed name while the user waits: with a
+// name server that never answers, both lookups fail after a few seconds
+// instead of the resolver's own ten.
+TEST(ResolveTest, ASilentNameServerEndsTheLookupWithinAFewSeconds)
+{
+    constexpr std::int64_t kBoundMs = 5000 + 1500;
+    testsupport::ScratchFolder folder;
+    const auto run = testsupport::runWithSilentNameServer(folder.file(""), [] {
+        int faults = 0;
+        const struct {
+            const char* what;
+            bool (*resolve)(const std::string&, std::string&);
+        } lookups[] = {{"resolveIPv4", resolveIPv4}, {"resolveAddress", resolveAddress}};
+        // Side by side, so the test waits for one bound, not two.
+        std::vector<std::future<int>> checks;
+        for (const auto& lookup : lookups)
+            checks.push_back(std::async(std::launch::async, [lookup] {
+                std::string out = "untouched";
+                const std::int64_t start = steadyMillis();
+                const bool found = lookup.resolve(testsupport::kSilentlyResolvedName, out);
+                const std::int64_t elapsed = steadyMillis() - start;
+                if (!found && out == "untouched" && elapsed <= kBoundMs)
+                    return 0;
+                std::fprintf(stderr, "%s: found %d, out %s, %lld ms\n", lookup.what, found, out.c_str(),
+                             static_cast<long long>(elapsed));
+                return 1;
+            }));
+        for (auto& check : checks)
+            faults += check.get();
+        return faults;
+    });
+    if (run == testsupport::SilentNameServerRun::Skipped)
+        GTEST_SKIP() << "no private mount namespace or port 53 here (see the child's output)";
+    EXPECT_EQ(run, testsupport::SilentNameServerRun::Passed) << "see the child's output";
 }
 
 TEST(SteadyMillisTest, NeverGoesBack)

@@ -70,21 +70,13 @@ void requestThemeVariant(wxWindow* window, bool dark)
     }
 }
 
-void record(wxWindow* window, int attribute, std::uint32_t value)
+// Kept only for windows a test asked about (recordTitleBarRequests): the
+// shipping program asks on every theme change and must not collect them.
+void record(const wxWindow* window, int attribute, std::uint32_t value)
 {
-    auto& log = requestLog();
-    auto found = log.find(window);
-    if (found == log.end()) {
-        found = log.emplace(window, std::vector<TitleBarRequest>{}).first;
-        // Forget the window with it, so a later window at the same address
-        // starts with an empty record.
-        window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == window)
-                requestLog().erase(window);
-            event.Skip();
-        });
-    }
-    found->second.push_back({attribute, value});
+    const auto found = requestLog().find(window);
+    if (found != requestLog().end())
+        found->second.push_back({attribute, value});
 }
 
 } // namespace
@@ -111,11 +103,24 @@ std::vector<TitleBarRequest> titleBarRequests(const wxWindow* window)
     return found == log.end() ? std::vector<TitleBarRequest>{} : found->second;
 }
 
-void clearTitleBarRequests(const wxWindow* window)
+void recordTitleBarRequests(wxWindow* window)
 {
-    const auto found = requestLog().find(window);
-    if (found != requestLog().end())
+    if (!window)
+        return;
+    auto& log = requestLog();
+    const auto found = log.find(window);
+    if (found != log.end()) {
         found->second.clear();
+        return;
+    }
+    log.emplace(window, std::vector<TitleBarRequest>{});
+    // Forget the window with it, so a later window at the same address
+    // starts unrecorded.
+    window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            requestLog().erase(window);
+        event.Skip();
+    });
 }
 
 const char* appliedThemeVariant(const wxWindow* window)

@@ -23,10 +23,9 @@ std::uint32_t titleBarColourValue(const wxColour& colour);
 // Sets one title-bar attribute of a top-level window. The dark-mode flag
 // asks GTK for the window's dark or light theme variant (on X11; elsewhere
 // nothing happens); the colours cannot be handed to the window manager here
-// and are only recorded. Every request is recorded, in order, so a test can
-// check what a window asked for. Nothing of it ever fails visibly: a window
-// without a native window, or a display that cannot take the request, keeps
-// its usual title bar.
+// and are only recorded for tests (recordTitleBarRequests). Nothing of it
+// ever fails visibly: a window without a native window, or a display that
+// cannot take the request, keeps its usual title bar.
 void setTitleBarAttribute(wxWindow* window, int attribute, std::uint32_t value);
 
 struct TitleBarRequest {
@@ -34,10 +33,12 @@ struct TitleBarRequest {
     std::uint32_t value;
 };
 
-// What was asked for the window so far, oldest first; forgotten when the
-// window is destroyed or by clearTitleBarRequests.
+// For tests: from now on, the window's requests are kept, in order, until it
+// is destroyed; a second call forgets those kept so far. Windows never named
+// here keep nothing.
+void recordTitleBarRequests(wxWindow* window);
+// What was asked for the window since recordTitleBarRequests, oldest first.
 std::vector<TitleBarRequest> titleBarRequests(const wxWindow* window);
-void clearTitleBarRequests(const wxWindow* window);
 
 // The theme variant last handed to GTK for the window: "dark", "light", or
 // empty when none was (not realised yet, or not an X11 display).

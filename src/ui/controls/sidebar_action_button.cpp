@@ -1,6 +1,7 @@
 #include "ui/controls/sidebar_action_button.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <wx/brush.h>
@@ -13,6 +14,19 @@
 #include "ui/controls/paint_scope.h"
 
 namespace ui {
+
+namespace {
+
+// Padding, glyph-to-label gap and chevron half-width at pixel scale s.
+struct Spacing {
+    explicit Spacing(double s) : padding(10.0 * s), gap(6.0 * s), chevron(8.5 * s) {}
+    double chevronSpace() const { return 2.0 * chevron + padding + gap; }
+    double padding;
+    double gap;
+    double chevron;
+};
+
+} // namespace
 
 SidebarActionButton::SidebarActionButton(wxWindow* parent, const wxString& glyphText, const wxString& labelText,
                                          bool withChevron)
@@ -47,7 +61,28 @@ void SidebarActionButton::SetLabel(const wxString& text)
     if (text == label)
         return;
     label = text;
+    // A longer translation asks the next layout for more room.
+    InvalidateBestSize();
     Refresh();
+}
+
+wxFont SidebarActionButton::GlyphFont() const
+{
+    wxFont font = GetFont();
+    font.SetPointSize(font.GetPointSize() + 2);
+    return font;
+}
+
+wxSize SidebarActionButton::DoGetBestSize() const
+{
+    int gw = 0;
+    int lw = 0;
+    int height = 0;
+    const wxFont glyphFont = GlyphFont();
+    GetTextExtent(glyph, &gw, &height, nullptr, nullptr, &glyphFont);
+    GetTextExtent(label, &lw, &height);
+    const double width = FittingWidth(pixelScale(this), gw, lw, showChevron);
+    return wxSize(static_cast<int>(std::ceil(width)), FromDIP(44));
 }
 
 void SidebarActionButton::OnLeftDown(wxMouseEvent& event)
@@ -62,21 +97,27 @@ int SidebarActionButton::ChevronPenWidth(double scale)
     return std::max(1, static_cast<int>(1.6 * scale));
 }
 
+double SidebarActionButton::FittingWidth(double s, double gw, double lw, bool withChevron)
+{
+    const Spacing space(s);
+    return space.padding + gw + space.gap + lw + (withChevron ? space.chevronSpace() : space.padding);
+}
+
 SidebarActionButton::Layout SidebarActionButton::LayoutFor(double w, double h, double s, double gw, double gh,
                                                            double lw, double lh, bool withChevron,
                                                            bool isActive)
 {
-    const double p = 10.0 * s;
-    const double g = 6.0 * s;
-    const double c = 8.5 * s;
-    const double contentWidth = gw + g + lw;
-    const double chevronSpace = withChevron ? 2.0 * c + p + g : 0.0;
+    const Spacing space(s);
+    const double p = space.padding;
+    const double c = space.chevron;
+    const double contentWidth = gw + space.gap + lw;
+    const double chevronSpace = withChevron ? space.chevronSpace() : 0.0;
     const double x = std::max(p, (w - chevronSpace - contentWidth) / 2.0);
     const double cy = h / 2.0;
 
     Layout layout;
     layout.glyph = {x, cy - gh / 2.0};
-    layout.label = {x + gw + g, cy - lh / 2.0};
+    layout.label = {x + gw + space.gap, cy - lh / 2.0};
     const double cx = w - p - c;
     const double up = cy - c / 2.0;
     const double down = cy + c / 2.0;
@@ -117,8 +158,7 @@ void SidebarActionButton::Paint(wxDC* target)
     const double s = pixelScale(this);
     const wxSize size = paint.Size();
 
-    wxFont glyphFont = GetFont();
-    glyphFont.SetPointSize(glyphFont.GetPointSize() + 2);
+    const wxFont glyphFont = GlyphFont();
     const wxFont labelFont = GetFont();
 
     wxDouble gw = 0;

@@ -46,6 +46,13 @@ public:
                             double labelWidth, double labelHeight, bool showChevron, bool active);
     // Chevron pen: max(1, 1.6 s truncated).
     static int ChevronPenWidth(double scale);
+    // The narrowest button at pixel scale s that shows glyph and label whole:
+    // the group between the left padding and the padding or chevron reserve.
+    static double FittingWidth(double scale, double glyphWidth, double labelWidth, bool showChevron);
+
+protected:
+    // The fitting width (the minimum width stays free) and the 44 DIP height.
+    wxSize DoGetBestSize() const override;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -54,6 +61,8 @@ private:
     void Paint(wxDC* target);
     // hover when active or hovered, else sidebarBackground.
     wxColour FillColour() const;
+    // The window font 2 points larger.
+    wxFont GlyphFont() const;
 
     wxString glyph;
     wxString label;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "core/scan_result.h"
 #include "core/service.h"
 #include "core/target.h"
+#include "ui/main/result_text.h"
+#include "ui/main/traffic_monitor.h"
 
 class AppConfig;
 class DatabaseManager;
@@ -23,9 +26,6 @@ class ScanScheduler;
 class wxIconizeEvent;
 class wxPanel;
 class wxStaticText;
-namespace net {
-class TrafficMonitor;
-}
 namespace appearance {
 class Theme;
 }
@@ -82,6 +82,8 @@ public:
     void RefreshUptimeCard(bool force);
     int GetServiceColourKind(std::size_t index) const;
     std::size_t InitialTargetIndex() const;
+    // Seam: the steady clock that throttles the uptime queries.
+    void SetUptimeClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     // Commands and window state.
     void OnAddTarget();
@@ -104,12 +106,17 @@ public:
     // Network adapters. StartAdapters is the construction's step: the first
     // enumeration, a monitor per adapter, then the saved or the first one.
     void StartAdapters();
+    void UpdateInterfaceCard(const NetworkAdapter& adapter);
     void UpdateAdapterPager();
     void SelectAdapter(std::size_t index, bool save);
     void ShowNoAdapter();
     void RefreshAdapters();
     void OnAdapterTimer(wxTimerEvent& event);
     std::size_t InitialAdapterIndex() const;
+    // Seam: where the adapters and their counters come from (the system by
+    // default); monitors made from then on read through `counters`.
+    void SetAdapterSource(std::function<std::vector<NetworkAdapter>()> enumerate,
+                          net::TrafficMonitor::CounterSource counters);
 
     // Notification-area icon.
     void UpdateTrayIcon();
@@ -136,6 +143,10 @@ public:
     const std::vector<Target>& GetTargets() const { return targets; }
     const std::vector<ui::MetricCard*>& GetServiceCards() const { return serviceCards; }
     ui::MetricCard* GetUptimeCard() const { return uptimeCard; }
+    ui::PageIndicator* GetAdapterPages() const { return adapterPages; }
+    const std::vector<NetworkAdapter>& GetAdapters() const { return adapters; }
+    const std::vector<std::unique_ptr<net::TrafficMonitor>>& GetMonitors() const { return monitors; }
+    std::size_t GetAdapterIndex() const { return adapterIndex; }
 
 private:
     void BuildSidebar();
@@ -143,6 +154,10 @@ private:
     void LayOut();
     // "VERSION " (translated) and the build's version text, in its font.
     void SetVersionLabel();
+    // Closes the detail popup and destroys the cards of the selection.
+    void DropCards();
+    // A started monitor without the card.
+    std::unique_ptr<net::TrafficMonitor> CreateMonitor(const NetworkAdapter& adapter);
 
     AppConfig* config;
     wxPanel* sidebar = nullptr;
@@ -168,7 +183,8 @@ private:
     ui::ColorsPopup* retiredColorsPopup = nullptr;
     std::chrono::steady_clock::time_point colorsClosedAt{};
     ui::MetricCard* uptimeCard = nullptr;
-    std::int64_t uptimeRefreshedAt = 0;
+    // When the uptime figures were last queried, on the steady clock.
+    UptimeThrottle uptimeThrottle;
     std::vector<ui::MetricCard*> serviceCards;
     ui::MetricCard* networkCard = nullptr;
     ui::MetricCard* interfaceCard = nullptr;
@@ -191,4 +207,7 @@ private:
     std::vector<std::unique_ptr<net::TrafficMonitor>> monitors;
     std::size_t adapterIndex = 0;
     wxTimer adapterTimer;
+    std::function<std::vector<NetworkAdapter>()> adapterSource;
+    net::TrafficMonitor::CounterSource counterSource;
+    std::function<std::chrono::steady_clock::time_point()> steadyClock;
 };

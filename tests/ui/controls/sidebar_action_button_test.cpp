@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/sizer.h>
 
 #include "appearance/theme.h"
 #include "ui/controls/control_test_support.h"
@@ -184,6 +186,52 @@ TEST_F(SidebarActionButtonTest, NarrowButtonOverflowsToTheRight)
                 minX = std::min(minX, x);
     EXPECT_GE(minX, 10);
     EXPECT_LE(minX, 13);
+}
+
+// A sizer that gives the button no more than it asks for still shows the
+// whole label: it ends inside the padding, or before the chevron's reserve.
+TEST_F(SidebarActionButtonTest, ItsBestWidthShowsTheWholeLabel)
+{
+    struct Case {
+        bool chevron;
+        const char* label;
+    };
+    const Case cases[] = {{false, "Einstellungen"}, {true, "Farben"}, {false, "Налаштування"},
+                          {true, "Кольори"}, {false, "A"}, {true, "A label well beyond the sidebar's own width"}};
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    panel->SetSizer(row);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* button = new SidebarActionButton(panel, c.chevron ? kColoursGlyph : kSettingsGlyph,
+                                               wxString::FromUTF8(c.label), c.chevron);
+        EXPECT_EQ(button->GetMinSize(), wxSize(-1, button->FromDIP(44))) << "the minimum width stays free";
+        row->Add(button, 0);
+        panel->Layout();
+        const int width = button->GetSize().x;
+        EXPECT_EQ(width, button->GetBestSize().x);
+        const wxImage image = paint(button);
+        // Without a chevron the label keeps the right padding (less the
+        // glyphs' side bearings); with one, the 33 px reserve holds nothing
+        // left of the chevron, which starts 27 px from the edge.
+        const int scanEnd = c.chevron ? width - 29 : width;
+        int lastInk = -1;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < scanEnd; ++x)
+                if (!near(pixel(image, x, y), theme().sidebarBackground(), 40))
+                    lastInk = std::max(lastInk, x);
+        EXPECT_GT(lastInk, 10);
+        EXPECT_LE(lastInk, c.chevron ? width - 31 : width - 8);
+        row->Detach(button);
+        button->Destroy();
+    }
+}
+
+TEST_F(SidebarActionButtonTest, ALongerLabelAsksForMoreRoom)
+{
+    SidebarActionButton* button = make(false, "Settings");
+    const int english = button->GetBestSize().x;
+    button->SetLabel("Einstellungen");
+    EXPECT_GT(button->GetBestSize().x, english);
 }
 
 TEST_F(SidebarActionButtonTest, OnlyEffectiveChangesRepaint)

@@ -224,7 +224,7 @@ TEST_F(ThemedDialogTest, TitleBarAsksForTheThemesColoursInOrder)
     for (const Expect& e : cases) {
         SCOPED_TRACE(e.theme);
         appearance::selectTheme(e.theme);
-        platform::clearTitleBarRequests(dialog);
+        platform::recordTitleBarRequests(dialog);
         dialog->ApplyTheme();
         const auto requests = platform::titleBarRequests(dialog);
         ASSERT_EQ(requests.size(), 4u);
@@ -258,8 +258,11 @@ TEST(ThemedDialogTitleBar, VariantIsAppliedOnceTheWindowIsRealised)
 TEST(TitleBarAttributes, AreForgottenWithTheWindowAndNeverFail)
 {
     platform::setTitleBarAttribute(nullptr, platform::kTitleBarDarkMode, 1); // nothing happens
+    platform::recordTitleBarRequests(nullptr);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "plain");
     auto* child = new wxTextCtrl(frame, wxID_ANY); // not a top-level window: only recorded
+    platform::recordTitleBarRequests(child);
+    platform::recordTitleBarRequests(frame);
     platform::setTitleBarAttribute(child, platform::kTitleBarDarkMode, 1);
     EXPECT_EQ(std::string(platform::appliedThemeVariant(child)), "");
     platform::setTitleBarAttribute(frame, platform::kTitleBarCaptionColour, platform::titleBarColourValue(wxColour(1, 2, 3)));
@@ -269,6 +272,30 @@ TEST(TitleBarAttributes, AreForgottenWithTheWindowAndNeverFail)
     frame->Destroy();
     testsupport::pumpEvents();
     EXPECT_TRUE(platform::titleBarRequests(gone).empty());
+}
+
+// The program asks for the title-bar colours on every theme change: without
+// a test asking to record them, nothing is kept (the variant still applies).
+TEST(TitleBarAttributes, AreKeptOnlyForWindowsATestRecords)
+{
+    auto* dialog = new ui::ThemedDialog(nullptr, "unrecorded");
+    dialog->Show();
+    testsupport::pumpEvents();
+    for (int theme : {1, 0, 1}) {
+        appearance::selectTheme(theme);
+        dialog->ApplyTheme();
+    }
+    EXPECT_TRUE(platform::titleBarRequests(dialog).empty());
+    EXPECT_EQ(std::string(platform::appliedThemeVariant(dialog)), "dark");
+
+    platform::recordTitleBarRequests(dialog);
+    dialog->ApplyTheme();
+    EXPECT_EQ(platform::titleBarRequests(dialog).size(), 4u);
+    platform::recordTitleBarRequests(dialog); // starts again, empty
+    EXPECT_TRUE(platform::titleBarRequests(dialog).empty());
+    dialog->Destroy();
+    testsupport::pumpEvents();
+    appearance::selectTheme(0);
 }
 
 TEST(ThemedDialogAccent, IsTheSaturationScaledAccent)

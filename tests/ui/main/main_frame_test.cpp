@@ -192,7 +192,7 @@ TEST_F(MainFrameTest, ApplyThemeStoresTheFourAppearanceSettingsAndColoursTheTitl
         appearance::setSaturationLevel(c.saturation);
         appearance::setBloomEnabled(c.bloom);
         appearance::setBoldBordersEnabled(c.boldBorders);
-        platform::clearTitleBarRequests(frame.get());
+        platform::recordTitleBarRequests(frame.get());
         frame->ApplyTheme();
 
         AppConfig stored(config->getPath());
