@@ -135,9 +135,16 @@ protected:
         image.SaveFile(testsupport::screenshotPath(name), wxBITMAP_TYPE_PNG);
     }
 
-    // A latency such as "0 ms" in the value colour covers far more pixels
-    // than the "--" of a card without a result; "timeout" in the error
-    // colour covers as many.
+    // The service cards fill the upper half of the window; the adapter cards
+    // below draw their "Unavailable" in the same colours.
+    static std::size_t cardPixels(const Desktop::Picture& picture, std::uint32_t colour)
+    {
+        return picture.count(colour, 0, picture.height / 2);
+    }
+
+    // A latency such as "1 ms" in the value colour covers several hundred
+    // pixels, the "--" of a card without a result under a hundred; "timeout"
+    // in the error colour covers more, the chart's gap marks far fewer.
     static constexpr std::size_t kValueText = 250;
 
     std::uint32_t errorColour = 0;
@@ -162,7 +169,7 @@ TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollo
     // Up: the first pass answers and the card shows the latency.
     ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 1, kPassLimit)) << log();
     EXPECT_TRUE(waitForPicture(*window, "acceptance-answering", [&](const Desktop::Picture& p) {
-        return p.count(valueColour) >= kValueText && p.count(errorColour) < kValueText;
+        return cardPixels(p, valueColour) >= kValueText && cardPixels(p, errorColour) < kValueText;
     })) << "the card shows no latency";
 
     // Down: the next pass times out, the card fails and the alarm comes.
@@ -172,14 +179,14 @@ TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollo
     EXPECT_TRUE(waitFor([&] { return bus.notificationCount() >= 1; }, 10s)) << bus.notifications();
     EXPECT_NE(bus.notifications().find("127.0.0.1"), std::string::npos) << bus.notifications();
     EXPECT_TRUE(waitForPicture(*window, "acceptance-outage", [&](const Desktop::Picture& p) {
-        return p.count(errorColour) >= kValueText;
+        return cardPixels(p, errorColour) >= kValueText;
     })) << "the card does not fail";
 
     // Up again: the outage ends with the next answer.
     server.answering = true;
     ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 2, kPassLimit)) << log();
     EXPECT_TRUE(waitForPicture(*window, "acceptance-recovered", [&](const Desktop::Picture& p) {
-        return p.count(valueColour) >= kValueText && p.count(errorColour) < kValueText;
+        return cardPixels(p, valueColour) >= kValueText && cardPixels(p, errorColour) < kValueText;
     })) << "the card stays failed";
 
     EXPECT_EQ(countInLog("[WARN] outage: "), 1u) << log();

@@ -189,9 +189,14 @@ public:
         int height = 0;
         std::vector<std::uint32_t> pixels;
 
-        std::size_t count(std::uint32_t colour) const
+        // Pixels of exactly `colour` in the rows [firstRow, endRow).
+        std::size_t count(std::uint32_t colour, int firstRow = 0, int endRow = 1 << 30) const
         {
-            return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
+            const auto begin = static_cast<std::size_t>(std::clamp(firstRow, 0, height)) * static_cast<std::size_t>(width);
+            const auto end = static_cast<std::size_t>(std::clamp(endRow, 0, height)) * static_cast<std::size_t>(width);
+            return begin < end ? static_cast<std::size_t>(std::count(pixels.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                                     pixels.begin() + static_cast<std::ptrdiff_t>(end), colour))
+                               : 0;
         }
     };
     Picture capture(Window window)
