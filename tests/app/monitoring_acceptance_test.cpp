@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::Desktop;
+using testsupport::rgb;
 using testsupport::waitFor;
 
 // The shortest scan period a user can set.
@@ -57,12 +58,6 @@ public:
 private:
     probetest::TcpServer server;
 };
-
-std::uint32_t rgb(const wxColour& colour)
-{
-    return (static_cast<std::uint32_t>(colour.Red()) << 16) | (static_cast<std::uint32_t>(colour.Green()) << 8) |
-           colour.Blue();
-}
 
 std::string integrityCheck(const std::string& file)
 {

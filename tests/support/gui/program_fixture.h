@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
@@ -24,6 +25,8 @@
 #include "core/service.h"
 #include "core/target.h"
 #include "support/core/scratch_folder.h"
+#include "ui/controls/message_dialog.h"
+// Last: Xlib's macros clash with names in the headers above.
 #include "support/gui/program_process.h"
 
 namespace testsupport {
@@ -46,6 +49,13 @@ inline std::size_t countOf(const std::string& text, const std::string& part)
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+// A colour as Desktop::Picture holds it.
+inline std::uint32_t rgb(const wxColour& colour)
+{
+    return (static_cast<std::uint32_t>(colour.Red()) << 16) | (static_cast<std::uint32_t>(colour.Green()) << 8) |
+           colour.Blue();
 }
 
 class ProgramFixture : public ::testing::Test {
@@ -159,11 +169,40 @@ protected:
             answerYes(*question);
     }
 
-    // The question box's buttons stand centred at its bottom, Yes on the left.
-    void answerYes(Window box)
+    // The program's message boxes are built like one built here: a button
+    // lies as far from the middle and the bottom in every box of a kind.
+    void clickBoxButton(Window box, int kind, int id)
     {
-        const auto size = desktop.sizeOf(box);
-        desktop.click(box, size.first / 2 - 30, size.second - 34);
+        const auto [width, height] = desktop.sizeOf(box);
+        ui::MessageDialog model(nullptr, "Title", "Go on?", kind);
+        const wxWindow* button = model.FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        const wxRect rect = button->GetRect();
+        const wxSize client = model.GetClientSize();
+        desktop.click(box, width / 2 + (rect.x + rect.width / 2 - client.x / 2),
+                      height - (client.y - (rect.y + rect.height / 2)));
+    }
+    void answerYes(Window box) { clickBoxButton(box, ui::MessageDialog::Question, wxID_YES); }
+
+    // A window of the process with `title`, once it is on the screen.
+    std::optional<Window> waitForDialog(pid_t pid, const std::string& title,
+                                        std::chrono::steady_clock::duration limit = 20s)
+    {
+        std::optional<Window> found;
+        waitFor(
+            [&] {
+                for (const auto& [window, name] : desktop.windowsOf(pid))
+                    if (name == title)
+                        found = window;
+                return found.has_value() || hasEnded(pid);
+            },
+            limit);
+        return found;
+    }
+
+    bool waitUntilGone(pid_t pid, Window window, std::chrono::steady_clock::duration limit = 20s)
+    {
+        return waitFor([&] { return desktop.windowsOf(pid).count(window) == 0; }, limit);
     }
 
     void closeAndExpectCleanExit(pid_t pid, Window window)

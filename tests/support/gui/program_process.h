@@ -7,7 +7,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -232,6 +234,34 @@ public:
         XFlush(display);
     }
 
+    // Gives the window the keyboard, as a window manager would on a click.
+    void focus(Window window)
+    {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+
+    // A press and release of `key` (an X key symbol such as XK_Return), with
+    // Control held when `control`, through the server's input queue.
+    void pressKey(KeySym key, bool control = false)
+    {
+        const KeyCode controlCode = XKeysymToKeycode(display, XK_Control_L);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, True, CurrentTime);
+        typeKey(key);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, False, CurrentTime);
+        XFlush(display);
+    }
+
+    // Types printable ASCII text key by key.
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            typeKey(static_cast<KeySym>(static_cast<unsigned char>(c)));
+        XFlush(display);
+    }
+
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {
@@ -267,6 +297,25 @@ private:
             collect(children[i], pid, found);
         if (children)
             XFree(children);
+    }
+
+    // Latin-1 key symbols equal their characters; Shift is held for those
+    // that sit on the shifted level of their key.
+    void typeKey(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        if (code == 0)
+            return;
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key && XkbKeycodeToKeysym(display, code, 0, 1) == key;
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     long windowPid(Window window)
