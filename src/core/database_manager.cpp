@@ -312,8 +312,35 @@ bool DatabaseManager::migrate()
             ok = false;
         }
     }
+    if (!upgradeHostTimeIndex())
+        ok = false;
     backfill();
     return ok;
+}
+
+bool DatabaseManager::upgradeHostTimeIndex()
+{
+    {
+        SqlStatement check = prepare(dbsql::kHostTimeIndexHasStatus);
+        if (!check) {
+            gLogger.log(LogLevels::Error, "Index check failed: %s", errorMessage.c_str());
+            return false;
+        }
+        const int rc = check.step();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            recordError();
+            gLogger.log(LogLevels::Error, "Index check failed: %s", errorMessage.c_str());
+            return false;
+        }
+    }
+    if (!runInTransaction([this] { return exec(dbsql::kHostTimeIndexRebuild); })) {
+        gLogger.log(LogLevels::Error, "Rebuilding the host time index failed: %s", errorMessage.c_str());
+        return false;
+    }
+    gLogger.log(LogLevels::Info, "Host time index rebuilt with the status");
+    return true;
 }
 
 bool DatabaseManager::tableIsEmpty(const char* table)

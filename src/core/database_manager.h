@@ -100,6 +100,8 @@ private:
     // All of these run under the caller's lock.
     bool createTables();
     bool migrate();
+    // Gives a per-host window index of an older file the status column.
+    bool upgradeHostTimeIndex();
     void backfill();
     bool tableIsEmpty(const char* table);
     // Runs one of the fixed agreement checks; false also when it fails.

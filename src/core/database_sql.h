@@ -36,7 +36,8 @@ inline constexpr const char* kSchema =
     " scanned_at INTEGER NOT NULL,"
     " details TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS idx_scan_results_lookup ON scan_results (hostname, svc_name, scanned_at);"
-    "CREATE INDEX IF NOT EXISTS idx_scan_results_host_time ON scan_results (hostname, scanned_at);"
+    // The status rides along so that the uptime windows are read from the index alone.
+    "CREATE INDEX IF NOT EXISTS idx_scan_results_host_time ON scan_results (hostname, scanned_at, status);"
     "CREATE TABLE IF NOT EXISTS latest_scan_results ("
     " hostname TEXT NOT NULL,"
     " svc_name TEXT NOT NULL,"
@@ -73,6 +74,12 @@ inline constexpr const char* kSchema =
 // --- migrations and backfill ---------------------------------------------
 
 inline constexpr const char* kColumnExists = "SELECT 1 FROM pragma_table_info(?) WHERE name = ?;";
+// Files made before the per-host window index carried the status.
+inline constexpr const char* kHostTimeIndexHasStatus =
+    "SELECT 1 FROM pragma_index_info('idx_scan_results_host_time') WHERE name = 'status';";
+inline constexpr const char* kHostTimeIndexRebuild =
+    "DROP INDEX IF EXISTS idx_scan_results_host_time;"
+    "CREATE INDEX idx_scan_results_host_time ON scan_results (hostname, scanned_at, status);";
 inline constexpr const char* kUserVersion = "PRAGMA user_version;";
 
 // Whether a derived table agrees with the history, for a file whose marks do

@@ -287,14 +287,14 @@ bool importHostsAndServices(const std::string& path, DatabaseManager& database, 
     }
 
     if (services.empty() && targets.empty()) {
-        error = "the file holds no hosts and no services";
+        error = translated(_("the file holds no hosts and no services"));
         return false;
     }
 
     // One transaction: a failure anywhere leaves the previous hosts and
     // services in place.
     if (!database.replaceTargetsAndServices(services, targets)) {
-        error = "the existing hosts could not be cleared: " + validUtf8(database.lastError());
+        error = translated(_("the existing hosts could not be cleared: ")) + validUtf8(database.lastError());
         return false;
     }
 

@@ -303,7 +303,7 @@ TEST_F(DatabaseHistoryTest, QueriesUseTheirIndexesAndTheRollup)
     const Case cases[] = {
         {"recent results", dbsql::kRecentResults, "USING INDEX idx_scan_results_lookup"},
         {"windowed statistics", dbsql::kStatsWindow, "USING INDEX idx_scan_results_lookup"},
-        {"windowed uptime", dbsql::kUptimeWindow, "idx_scan_results_host_time"},
+        {"windowed uptime", dbsql::kUptimeWindow, "COVERING INDEX idx_scan_results_host_time"},
         {"current state", dbsql::kCurrentStatus, "sqlite_autoindex_latest_scan_results_1"},
     };
     for (const Case& c : cases) {

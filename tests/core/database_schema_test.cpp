@@ -48,6 +48,23 @@ const char* kDumpDaily =
     "SELECT hostname, svc_name, day, total, available, timeouts, refused, errors, lat_min, lat_max, lat_sum, "
     "lat_count, last_available_at, last_scanned_at FROM scan_daily ORDER BY hostname, svc_name, day;";
 
+// Records sampleHistory() as the program does into a new file at `path` and
+// hands back the derived tables it built on the way.
+void recordSampleHistoryLive(const std::string& path, std::vector<std::string>& latest,
+                             std::vector<std::string>& daily)
+{
+    {
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        for (const ScanResult& r : sampleHistory())
+            ASSERT_TRUE(db.saveScanResult(r));
+    }
+    RawDatabase raw(path);
+    latest = raw.rows(kDumpLatest);
+    daily = raw.rows(kDumpDaily);
+}
+
 class DatabaseSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override { LogCapture::instance().clear(); }
@@ -149,6 +166,50 @@ TEST_F(DatabaseSchemaTest, OldFormatFileGainsTheMissingColumnsAndKeepsItsRows)
     EXPECT_FALSE(LogCapture::instance().contains("Backfilling"));
 }
 
+TEST_F(DatabaseSchemaTest, HostTimeIndexOfAnOlderFileGainsTheStatusAndKeepsAnswering)
+{
+    const std::string path = folder.file("old-index.db");
+    {
+        DatabaseManager db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.initialize());
+        ScanResult r;
+        r.hostname = "old.example";
+        r.svcName = "SSH";
+        r.status = ScanStatus::Available;
+        r.scannedAt = 5000;
+        ASSERT_TRUE(db.saveScanResult(r));
+        r.status = ScanStatus::Timeout;
+        r.scannedAt = 6000;
+        ASSERT_TRUE(db.saveScanResult(r));
+    }
+    {
+        // As files were written before the index carried the status.
+        RawDatabase raw(path);
+        raw.exec("DROP INDEX idx_scan_results_host_time;"
+                 "CREATE INDEX idx_scan_results_host_time ON scan_results (hostname, scanned_at);");
+    }
+    const auto indexColumns = [&] {
+        RawDatabase raw(path);
+        return raw.rows("SELECT name FROM pragma_index_info('idx_scan_results_host_time') ORDER BY seqno;");
+    };
+    ASSERT_EQ(indexColumns(), (std::vector<std::string>{"hostname", "scanned_at"}));
+
+    DatabaseManager db;
+    ASSERT_TRUE(db.open(path));
+    LogCapture::instance().clear();
+    ASSERT_TRUE(db.initialize());
+    EXPECT_TRUE(LogCapture::instance().errors().empty());
+    EXPECT_TRUE(LogCapture::instance().contains("Host time index rebuilt"));
+    EXPECT_EQ(indexColumns(), (std::vector<std::string>{"hostname", "scanned_at", "status"}));
+    EXPECT_DOUBLE_EQ(db.loadHostUptime("old.example", 1), 50.0);
+    EXPECT_DOUBLE_EQ(db.loadHostUptime("old.example", 5500), 0.0);
+
+    LogCapture::instance().clear();
+    ASSERT_TRUE(db.initialize());
+    EXPECT_FALSE(LogCapture::instance().contains("Host time index rebuilt"));
+}
+
 TEST_F(DatabaseSchemaTest, AFailingMigrationIsLoggedAndReported)
 {
     const std::string path = folder.file("view.db");
@@ -178,13 +239,9 @@ TEST_F(DatabaseSchemaTest, BackfillEqualsTheIncrementalRollup)
 {
     const std::string livePath = folder.file("live.db");
     const std::string oldPath = folder.file("backfilled.db");
-    {
-        DatabaseManager live;
-        ASSERT_TRUE(live.open(livePath));
-        ASSERT_TRUE(live.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(live.saveScanResult(r));
-    }
+    std::vector<std::string> liveLatest;
+    std::vector<std::string> liveDaily;
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(livePath, liveLatest, liveDaily));
     {
         RawDatabase raw(oldPath);
         raw.exec(dbsql::kSchema);
@@ -199,14 +256,11 @@ TEST_F(DatabaseSchemaTest, BackfillEqualsTheIncrementalRollup)
     EXPECT_TRUE(LogCapture::instance().contains("Backfilling scan_daily from scan history..."));
     EXPECT_TRUE(LogCapture::instance().errors().empty());
 
-    RawDatabase liveRaw(livePath);
     RawDatabase oldRaw(oldPath);
-    const auto latest = liveRaw.rows(kDumpLatest);
-    EXPECT_EQ(latest.size(), 3u);  // one row per host and service name
-    EXPECT_EQ(oldRaw.rows(kDumpLatest), latest);
-    const auto daily = liveRaw.rows(kDumpDaily);
-    EXPECT_EQ(daily.size(), 4u);  // a/SSH on two days, a/Ping, b/SSH
-    EXPECT_EQ(oldRaw.rows(kDumpDaily), daily);
+    EXPECT_EQ(liveLatest.size(), 3u);  // one row per host and service name
+    EXPECT_EQ(oldRaw.rows(kDumpLatest), liveLatest);
+    EXPECT_EQ(liveDaily.size(), 4u);  // a/SSH on two days, a/Ping, b/SSH
+    EXPECT_EQ(oldRaw.rows(kDumpDaily), liveDaily);
 }
 
 // Derived tables of a file without marks that agree with the history in
@@ -238,20 +292,9 @@ TEST_F(DatabaseSchemaTest, DerivedTablesThatAgreeWithTheHistoryAreNotTouched)
 TEST_F(DatabaseSchemaTest, DerivedTablesThatDisagreeWithTheHistoryAreRebuiltWhenTheMarksAreMissing)
 {
     const std::string livePath = folder.file("live.db");
-    {
-        DatabaseManager live;
-        ASSERT_TRUE(live.open(livePath));
-        ASSERT_TRUE(live.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(live.saveScanResult(r));
-    }
     std::vector<std::string> latest;
     std::vector<std::string> daily;
-    {
-        RawDatabase raw(livePath);
-        latest = raw.rows(kDumpLatest);
-        daily = raw.rows(kDumpDaily);
-    }
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(livePath, latest, daily));
 
     const struct {
         const char* what;
@@ -353,22 +396,11 @@ TEST_F(DatabaseSchemaTest, AFailedBackfillIsRetriedAtTheNextStart)
 TEST_F(DatabaseSchemaTest, AnEmptiedDerivedTableIsFilledAgainAtTheNextStart)
 {
     const std::string path = folder.file("emptied.db");
-    {
-        DatabaseManager db;
-        ASSERT_TRUE(db.open(path));
-        ASSERT_TRUE(db.initialize());
-        for (const ScanResult& r : sampleHistory())
-            ASSERT_TRUE(db.saveScanResult(r));
-    }
     std::vector<std::string> latest;
     std::vector<std::string> daily;
-    {
-        RawDatabase raw(path);
-        latest = raw.rows(kDumpLatest);
-        daily = raw.rows(kDumpDaily);
-        ASSERT_FALSE(latest.empty());
-        ASSERT_FALSE(daily.empty());
-    }
+    ASSERT_NO_FATAL_FAILURE(recordSampleHistoryLive(path, latest, daily));
+    ASSERT_FALSE(latest.empty());
+    ASSERT_FALSE(daily.empty());
     const struct {
         const char* table;
         const char* message;

@@ -21,7 +21,7 @@ std::string cssColour(const wxColour& colour)
 
 } // namespace
 
-void styleFlatTextEntry(wxTextCtrl* field, const wxColour& background, const wxColour& foreground)
+void styleFlatTextEntry(wxTextCtrl* field, const wxColour& background, const wxColour& foreground, int textInset)
 {
     if (!field || field->IsMultiLine())
         return;
@@ -42,10 +42,12 @@ void styleFlatTextEntry(wxTextCtrl* field, const wxColour& background, const wxC
     const std::string fg = cssColour(foreground);
     // No transition: the theme would otherwise fade from its own entry look
     // to ours for a fraction of a second after every change.
+    const std::string inset = textInset < 0 ? std::string()
+                                            : " padding: 0 0 0 " + std::to_string(textInset) + "px; min-height: 0;";
     const std::string css = "entry, entry:focus, entry:hover, entry:backdrop, entry:disabled {"
                             " background-color: " + bg + "; background-image: none; color: " + fg + ";"
                             " border-style: none; border-width: 0; border-radius: 0; box-shadow: none;"
-                            " outline-style: none; transition: none; }";
+                            " outline-style: none; transition: none;" + inset + " }";
     gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
+#include <wx/toplevel.h>
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
@@ -190,8 +191,30 @@ void ThemedButton::OnCaptureLost(wxMouseCaptureLostEvent&)
     pointer_.CancelPress();
 }
 
+// While the button holds the mouse, the toolkit hands keys to it alone and
+// sends no char hook, so the dialog's Enter and Esc would never arrive: the
+// button ends its mouse press (the key's action is then the only one) and
+// passes the key on as the char hook it should have been.
+bool ThemedButton::PassDialogKeyOn(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (!HasCapture() || (key != WXK_ESCAPE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER))
+        return false;
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (!top || top == this)
+        return false;
+    ReleaseMouse();
+    pointer_.CancelPress();
+    wxKeyEvent hook(wxEVT_CHAR_HOOK, event);
+    hook.SetEventObject(this);
+    hook.SetId(top->GetId());
+    return top->GetEventHandler()->ProcessEvent(hook);
+}
+
 void ThemedButton::OnKeyDown(wxKeyEvent& event)
 {
+    if (PassDialogKeyOn(event))
+        return;
     if (event.GetKeyCode() != WXK_SPACE) {
         event.Skip();
         return;

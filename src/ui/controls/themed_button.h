@@ -72,6 +72,9 @@ private:
     void OnMouseLeave(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // Enter or Esc while the mouse is held: true when the top-level window
+    // handled it.
+    bool PassDialogKeyOn(const wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnFocusChanged(wxFocusEvent& event);
 

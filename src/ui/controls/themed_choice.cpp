@@ -47,7 +47,7 @@ void ThemedChoice::ApplyTheme()
             field->SetBackgroundColour(theme->neutral());
             field->SetForegroundColour(theme->text());
             // GTK draws its own fill and frame on entries whatever the colours.
-            platform::styleFlatTextEntry(field, theme->neutral(), theme->text());
+            platform::styleFlatTextEntry(field, theme->neutral(), theme->text(), FromDIP(kTextInsetDip));
         }
         SetButtonBitmaps(RenderArrow(theme->neutral(), theme->text()), false);
     }
@@ -61,7 +61,9 @@ int ThemedChoice::ArrowPenWidth(double scale)
 
 wxBitmap ThemedChoice::RenderArrow(const wxColour& background, const wxColour& foreground) const
 {
-    const double s = pixelScale(this);
+    // At the window's real scale factor (2 with GDK_SCALE=2): a bitmap of
+    // scale 1 would be stretched, and blurred, on such a screen.
+    const double s = std::max(1.0, GetDPIScaleFactor());
     wxBitmap bitmap;
     if (!bitmap.CreateWithDIPSize(wxSize(22, 20), s))
         return wxBitmap();
@@ -73,15 +75,27 @@ wxBitmap ThemedChoice::RenderArrow(const wxColour& background, const wxColour& f
         if (!gc)
             return bitmap;
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-        const double w = 20.0 * s;
+        // Drawn in the bitmap's logical units; the pen keeps its width in pixels.
+        const double w = 20.0;
         const double x = w / 2.0;
-        const double y = bitmap.GetHeight() / 2.0;
+        const double y = bitmap.GetHeight() / bitmapScale(bitmap) / 2.0;
         const double a = 0.42 * w;
-        gc->SetPen(wxPen(foreground, ArrowPenWidth(s), wxPENSTYLE_SOLID));
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(foreground).Width(ArrowPenWidth(s) / s)));
         gc->StrokeLine(x - a, y - a / 2.0, x, y + a / 2.0);
         gc->StrokeLine(x, y + a / 2.0, x + a, y - a / 2.0);
     }
     return bitmap;
+}
+
+void ThemedChoice::PositionTextCtrl(int /*textCtrlXAdjust*/, int /*textCtrlYAdjust*/)
+{
+    // The field fills the whole text area, top to bottom, so field and button
+    // read as one box; its text starts at the read-only choice's inset (set
+    // as the field's own padding).
+    wxTextCtrl* field = GetTextCtrl();
+    if (!field)
+        return;
+    field->SetSize(m_tcArea.x, 0, std::max(0, m_btnArea.x - m_tcArea.x), GetClientSize().y);
 }
 
 void ThemedChoice::DrawButton(wxDC& dc, const wxRect& rect, int flags)

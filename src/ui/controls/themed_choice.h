@@ -19,8 +19,9 @@ public:
     // arrow bitmap from the current theme; repaints.
     void ApplyTheme();
 
-    // The 22 x 20 DIP button bitmap: `background` with a downward chevron in
-    // `foreground`. Invalid when the bitmap cannot be made.
+    // The 22 x 20 DIP button bitmap at the window's scale factor: `background`
+    // with a downward chevron in `foreground`. Invalid when the bitmap cannot
+    // be made.
     wxBitmap RenderArrow(const wxColour& background, const wxColour& foreground) const;
 
     // Height of every list row, in DIP.
@@ -31,6 +32,7 @@ public:
     static int ArrowPenWidth(double scale);
 
 protected:
+    void PositionTextCtrl(int textCtrlXAdjust = 0, int textCtrlYAdjust = 0) override;
     void DrawButton(wxDC& dc, const wxRect& rect, int flags = Button_PaintBackground) override;
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
     wxCoord OnMeasureItem(size_t item) const override;

@@ -156,10 +156,14 @@ void HostListPanel::OnLeftDown(wxMouseEvent& event)
     }
     const std::size_t index = rows[row].targetIndex;
     if (const int action = geometry.ActionAt(point, row); action != 0) {
-        // The copy taken now runs, whatever the callbacks are by then.
+        // The copy taken now runs, whatever the callbacks are by then; on
+        // nothing when the list changed meanwhile and the row is another host.
         Callback callback = action == HostListLayout::kEdit ? onEdit : onDelete;
         if (callback)
-            CallAfter([callback = std::move(callback), index] { callback(index); });
+            CallAfter([this, callback = std::move(callback), index, host = targets[index].hostname] {
+                if (index < targets.size() && targets[index].hostname == host)
+                    callback(index);
+            });
         return;
     }
 

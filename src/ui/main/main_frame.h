@@ -82,7 +82,8 @@ public:
     void RefreshUptimeCard(bool force);
     int GetServiceColourKind(std::size_t index) const;
     std::size_t InitialTargetIndex() const;
-    // Seam: the steady clock that throttles the uptime queries.
+    // Seam: the steady clock that throttles the uptime queries and times the
+    // popups' reopen guards.
     void SetUptimeClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     // Commands and window state.
@@ -102,6 +103,12 @@ public:
     void CloseServiceDetail();
     void OnClose(wxCloseEvent& event);
     void RestoreGeometry();
+    // The frame's rectangle when last neither maximized nor minimized: what
+    // the close stores, since GTK reports a restore only some time later.
+    wxRect GetNormalRect() const { return normalRect; }
+    ui::ColorsPopup* GetColorsPopup() const { return colorsPopup; }
+    ui::ServiceDetailPopup* GetDetailPopup() const { return detailPopup; }
+    ui::MetricCard* GetDetailCard() const { return detailCard; }
 
     // Network adapters. StartAdapters is the construction's step: the first
     // enumeration, a monitor per adapter, then the saved or the first one.
@@ -158,6 +165,9 @@ private:
     void DropCards();
     // A started monitor without the card.
     std::unique_ptr<net::TrafficMonitor> CreateMonitor(const NetworkAdapter& adapter);
+    // Commands and window state.
+    void TrackNormalRect(wxEvent& event);
+    std::chrono::steady_clock::time_point SteadyNow() const;
 
     AppConfig* config;
     wxPanel* sidebar = nullptr;
@@ -178,10 +188,10 @@ private:
     ui::MetricCard* detailCard = nullptr;
     ui::ServiceDetailPopup* retiredDetailPopup = nullptr;
     ui::MetricCard* lastDetailCard = nullptr;
-    std::chrono::steady_clock::time_point detailClosedAt{};
+    std::chrono::steady_clock::time_point detailClosedAt = std::chrono::steady_clock::time_point::min();
     ui::ColorsPopup* colorsPopup = nullptr;
     ui::ColorsPopup* retiredColorsPopup = nullptr;
-    std::chrono::steady_clock::time_point colorsClosedAt{};
+    std::chrono::steady_clock::time_point colorsClosedAt = std::chrono::steady_clock::time_point::min();
     ui::MetricCard* uptimeCard = nullptr;
     // When the uptime figures were last queried, on the steady clock.
     UptimeThrottle uptimeThrottle;
@@ -210,4 +220,9 @@ private:
     std::function<std::vector<NetworkAdapter>()> adapterSource;
     net::TrafficMonitor::CounterSource counterSource;
     std::function<std::chrono::steady_clock::time_point()> steadyClock;
+    // Commands and window state.
+    wxRect normalRect;
+    bool quitQuestionOpen = false;
+    bool closeForcedWhileAsking = false;
+    bool closeWentAhead = false;
 };

@@ -151,22 +151,28 @@ protected:
         return target;
     }
 
-    // The user's close of the main window: the close box, and Yes to the
-    // quit question when the program asks it.
+    // The user's close of the main window: the close box, then a real click
+    // on Yes in the quit question (in whatever language it is asked); a
+    // click the box missed while it was still coming up is made again.
     void closeMainWindow(pid_t pid, Window window)
     {
         desktop.askToClose(window);
-        std::optional<Window> question;
-        waitFor(
-            [&] {
-                for (const auto& [candidate, title] : desktop.windowsOf(pid))
-                    if (title == "Quit Tallowbrook")
-                        question = candidate;
-                return question.has_value() || hasEnded(pid);
-            },
-            kStartLimit);
-        if (question)
+        for (int attempt = 0; attempt < 10 && !hasEnded(pid); ++attempt) {
+            std::optional<Window> question;
+            waitFor(
+                [&] {
+                    for (const auto& [candidate, title] : desktop.windowsOf(pid))
+                        if (candidate != window)
+                            question = candidate;
+                    return question.has_value() || hasEnded(pid);
+                },
+                10s);
+            if (!question)
+                return;
             answerYes(*question);
+            if (waitFor([&] { return hasEnded(pid) || desktop.windowsOf(pid).count(*question) == 0; }, 5s))
+                return;
+        }
     }
 
     // The program's message boxes are built like one built here: a button
@@ -188,16 +194,7 @@ protected:
     std::optional<Window> waitForDialog(pid_t pid, const std::string& title,
                                         std::chrono::steady_clock::duration limit = 20s)
     {
-        std::optional<Window> found;
-        waitFor(
-            [&] {
-                for (const auto& [window, name] : desktop.windowsOf(pid))
-                    if (name == title)
-                        found = window;
-                return found.has_value() || hasEnded(pid);
-            },
-            limit);
-        return found;
+        return desktop.waitForTitledWindow(pid, title, limit);
     }
 
     bool waitUntilGone(pid_t pid, Window window, std::chrono::steady_clock::duration limit = 20s)

@@ -164,6 +164,33 @@ public:
         return window;
     }
 
+    // The process's window with `title` once it is on the screen, beside
+    // any others it has; nullopt when the process ended or `limit` passed.
+    std::optional<Window> waitForTitledWindow(pid_t pid, const std::string& title,
+                                              std::chrono::steady_clock::duration limit)
+    {
+        std::optional<Window> window;
+        waitFor(
+            [&] {
+                for (const auto& [candidate, name] : windowsOf(pid))
+                    if (name == title)
+                        window = candidate;
+                return window.has_value() || hasEnded(pid);
+            },
+            limit);
+        return window;
+    }
+
+    // Where a point of the window lies on the screen.
+    std::optional<std::pair<int, int>> screenPoint(Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child))
+            return std::nullopt;
+        return std::pair{rootX, rootY};
+    }
+
     // The colour (0xRRGGBB) at a point of a window as the screen shows it,
     // or nullopt when it cannot be read.
     std::optional<std::uint32_t> pixel(Window window, int x, int y)
@@ -225,10 +252,10 @@ public:
     // queue (XTest), as a mouse would give it.
     void click(Window window, int x, int y)
     {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        const auto point = screenPoint(window, x, y);
+        if (!point)
+            return;
+        XTestFakeMotionEvent(display, DefaultScreen(display), point->first, point->second, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);

@@ -20,6 +20,7 @@
 #include "support/gui/synthetic_input.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_button.h"
+#include "ui/controls/themed_dialog.h"
 
 namespace {
 
@@ -432,3 +433,70 @@ TEST(ThemedButtonLook, Screenshots)
 }
 
 } // namespace
+
+namespace {
+
+// A dialog with the button that the test holds the mouse on, and its default.
+class HeldButtonDialog : public ui::ThemedDialog {
+public:
+    HeldButtonDialog()
+        : ThemedDialog(nullptr, "held")
+    {
+        held = new ui::ThemedButton(this, 4711, "Held", 0);
+        fallback = new ui::ThemedButton(this, wxID_OK, "OK", 0);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(held, 0, wxALL, 10);
+        row->Add(fallback, 0, wxALL, 10);
+        SetSizerAndFit(row);
+        ApplyTheme();
+        SetDefaultButton(fallback);
+    }
+    ui::ThemedButton* held;
+    ui::ThemedButton* fallback;
+};
+
+} // namespace
+
+// While the mouse is held on a button, the toolkit gives the keys to that
+// button alone. Enter and Esc still reach the dialog (through the display,
+// XTest): the press ends, Esc closes the dialog, Enter clicks the focused
+// (held) button once, and releasing the mouse adds no second click.
+TEST(ThemedButtonHeld, EnterAndEscReachTheDialog)
+{
+    const struct {
+        int key;
+        bool shownAfter;
+        std::vector<int> clicks;
+    } cases[] = {
+        {WXK_ESCAPE, false, {}},
+        {WXK_RETURN, true, {4711}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto* dialog = new HeldButtonDialog;
+        std::vector<int> clicks;
+        dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { clicks.push_back(event.GetId()); });
+        dialog->Show();
+        dialog->Raise();
+        testsupport::pumpEvents(20);
+
+        wxUIActionSimulator input;
+        input.MouseMove(dialog->held->ClientToScreen(wxPoint(10, 10)));
+        testsupport::pumpEvents(10);
+        input.MouseDown();
+        testsupport::pumpEvents(10);
+        ASSERT_TRUE(dialog->held->IsPressed());
+        ASSERT_TRUE(dialog->held->HasCapture());
+
+        input.Char(c.key);
+        testsupport::pumpEvents(10);
+        EXPECT_EQ(dialog->IsShown(), c.shownAfter);
+        EXPECT_FALSE(dialog->held->IsPressed());
+        EXPECT_FALSE(dialog->held->HasCapture());
+        input.MouseUp();
+        testsupport::pumpEvents(10);
+        EXPECT_EQ(clicks, c.clicks);
+        dialog->Destroy();
+        testsupport::pumpEvents();
+    }
+}

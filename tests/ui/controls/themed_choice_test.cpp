@@ -3,6 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "appearance/theme.h"
+#include "ui/controls/choice_samples.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/offscreen_paint.h"
 #include "ui/controls/themed_choice.h"
@@ -151,6 +152,61 @@ TEST_F(ThemedChoiceTest, ButtonAreaIsNeutral)
     EXPECT_TRUE(near(pixel(image, 29, 23), theme().neutral(), 0));
 }
 
+// The first column of `area` holding a pixel unlike `paper`, -1 when none.
+int firstInkColumn(const wxImage& image, const wxRect& area, const wxColour& paper)
+{
+    for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+        for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+            if (!near(pixel(image, x, y), paper, 24))
+                return x;
+    return -1;
+}
+
+// On screen, the editable choice is one box in the theme's neutral colour
+// from top to bottom (no bands of the parent's colour around a lower text
+// field), and its text starts where the read-only choice's does.
+TEST_F(ThemedChoiceTest, EditableFieldAndControlReadAsOneBox)
+{
+    for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
+        useTheme(themeIndex);
+        for (int height : {24, 30, 40}) {
+            SCOPED_TRACE(testing::Message() << "theme " << themeIndex << ", height " << height);
+            auto* readOnly = new ui::ThemedChoice(panel, false);
+            auto* editable = new ui::ThemedChoice(panel, true);
+            readOnly->Append("Servers");
+            readOnly->SetSelection(0);
+            editable->SetValue("Servers");
+            readOnly->SetSize(20, 20, 220, height);
+            editable->SetSize(20, 80, 220, height);
+            testsupport::pumpEvents();
+            const wxImage shownReadOnly = controltest::grabClientArea(readOnly);
+            const wxImage shown = controltest::grabClientArea(editable);
+            ASSERT_TRUE(shown.IsOk());
+            ASSERT_TRUE(shownReadOnly.IsOk());
+
+            const wxColour neutral = theme().neutral();
+            const int w = shown.GetWidth();
+            const int h = shown.GetHeight();
+            int unlike = 0;
+            for (int x = 0; x < w; ++x)
+                for (int y : {0, 1, h - 2, h - 1})
+                    if (!near(pixel(shown, x, y), neutral, 2))
+                        ++unlike;
+            EXPECT_EQ(unlike, 0) << "top and bottom rows are the field's own colour";
+            for (int y = 0; y < h; ++y)
+                EXPECT_TRUE(near(pixel(shown, 0, y), neutral, 2)) << "left edge at y " << y;
+
+            const wxRect textArea(0, 0, w - editable->FromDIP(30), h);
+            const int readOnlyInk = firstInkColumn(shownReadOnly, textArea, neutral);
+            const int editableInk = firstInkColumn(shown, textArea, neutral);
+            ASSERT_GE(readOnlyInk, readOnly->FromDIP(ui::ThemedChoice::kTextInsetDip));
+            EXPECT_NEAR(editableInk, readOnlyInk, 1);
+            readOnly->Destroy();
+            editable->Destroy();
+        }
+    }
+}
+
 TEST(ThemedChoiceArrow, PenWidth)
 {
     struct Case {
@@ -198,26 +254,13 @@ TEST_F(ThemedChoiceTest, Screenshots)
     for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
         useTheme(themeIndex);
         panel->SetBackgroundColour(appearance::currentTheme()->dialogBackground());
-        auto* empty = new ui::ThemedChoice(panel, false);
-        auto* chosen = new ui::ThemedChoice(panel, false);
-        auto* editable = new ui::ThemedChoice(panel, true);
-        for (ui::ThemedChoice* c : {empty, chosen, editable}) {
-            c->Append("ICMP echo");
-            c->Append("HTTPS (443)");
-            c->Append("DNS (53)");
-        }
-        chosen->SetSelection(1);
-        editable->SetValue("Servers");
-        empty->SetSize(20, 20, 220, 30);
-        chosen->SetSize(20, 70, 220, 30);
-        editable->SetSize(20, 120, 220, 30);
+        const auto samples = controltest::addChoiceSamples(panel);
         testsupport::pumpEvents();
         const std::string path = testsupport::saveScreenshot(
             frame, themeIndex == controltest::kDarkTheme ? "themed_choice_dark" : "themed_choice_light");
         EXPECT_FALSE(path.empty());
-        empty->Destroy();
-        chosen->Destroy();
-        editable->Destroy();
+        for (ui::ThemedChoice* c : samples)
+            c->Destroy();
     }
 }
 

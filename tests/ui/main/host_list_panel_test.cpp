@@ -164,6 +164,37 @@ TEST_F(HostListPanelTest, IconsRunTheirCallbackLaterAndKeepTheSelection)
     EXPECT_TRUE(selects.empty());
 }
 
+// An icon click queued before the list was replaced acts only on the host
+// it was made on, never on whatever row now has its index.
+TEST_F(HostListPanelTest, AQueuedIconClickOnAReplacedListActsOnNothingElse)
+{
+    struct Case {
+        const char* name;
+        std::vector<Target> replacement;
+        std::vector<std::size_t> expectedDeletes;
+    };
+    std::vector<Target> shifted = makeTargets(3);
+    shifted.erase(shifted.begin()); // host1, host2: index 1 is now host2
+    std::vector<Target> same = makeTargets(3);
+    same[0].hostname = "other.example.net"; // row 1 still host1
+    const Case cases[] = {
+        {"rows shifted up", shifted, {}},
+        {"list shorter than the index", makeTargets(1), {}},
+        {"same host still at the index", same, {1}},
+    };
+    const int deleteX = 211 + 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deletes.clear();
+        HostListPanel* list = make(makeTargets(3));
+        press(list, deleteX, 40 + 20); // target 1
+        list->SetTargets(c.replacement);
+        testsupport::pumpEvents();
+        EXPECT_EQ(deletes, c.expectedDeletes);
+        list->Destroy();
+    }
+}
+
 TEST_F(HostListPanelTest, ProgrammaticChangesRunNoCallback)
 {
     HostListPanel* list = make(makeTargets(20)); // content 800, viewport 156, max 644

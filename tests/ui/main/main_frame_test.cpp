@@ -27,6 +27,7 @@
 #include "support/core/database_test_support.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
+#include "support/gui/modal_dialog_script.h"
 #include "ui/controls/circle_icon_button.h"
 #include "ui/controls/pager_arrow_button.h"
 #include "ui/controls/sidebar_action_button.h"
@@ -252,7 +253,10 @@ TEST_F(MainFrameTest, ResultBatchesAreTakenAndTheCloseStopsTheScheduler)
     EXPECT_EQ(frame->GetTrayStatus(), ui::Outage);
     EXPECT_TRUE(scheduler->takeResults().empty()) << "the frame left results behind";
 
+    testsupport::modalDialogs().clear();
+    testsupport::modalDialogs().answer(wxID_YES);
     EXPECT_TRUE(frame->Close());
+    EXPECT_EQ(testsupport::modalDialogs().dialogs().size(), 1u) << "the quit question";
     EXPECT_FALSE(scheduler->isRunning());
     testsupport::pumpEvents();
     EXPECT_FALSE(frame) << "the frame was not destroyed";
@@ -317,6 +321,8 @@ TEST_F(MainFrameTest, TrayExitRestoresAndClosesTheFrame)
     makeFrame();
     attachScheduler().start();
     frame->Hide();
+    testsupport::modalDialogs().clear();
+    testsupport::modalDialogs().answer(wxID_YES);
     wxCommandEvent exit(wxEVT_MENU, ui::TrayIcon::kExitId);
     frame->GetTrayIcon()->ProcessEvent(exit);
     EXPECT_FALSE(scheduler->isRunning());
