@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -201,6 +202,26 @@ public:
         const unsigned long value = XGetPixel(image, 0, 0);
         XDestroyImage(image);
         return static_cast<std::uint32_t>(value & 0xFFFFFF);
+    }
+
+    // Every mapped window straight under the root, of any process: popups
+    // of the toolkit carry no process id.
+    std::set<Window> mappedTopWindows()
+    {
+        std::set<Window> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found.insert(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return found;
     }
 
     // The window's size in pixels, (0, 0) when it cannot be read.
