@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,13 +186,40 @@ protected:
     {
         const auto chooser = waitForDialog(pid, title);
         ASSERT_TRUE(chooser) << "no file chooser \"" << title << "\"";
-        // Keys typed before the chooser has set up its fields are lost.
-        std::this_thread::sleep_for(1s);
-        desktop.focus(*chooser);
-        desktop.pressKey(saving ? XK_a : XK_l, true);
-        desktop.type(path);
-        desktop.pressKey(XK_Return);
-        ASSERT_TRUE(waitUntilGone(pid, *chooser)) << "the file chooser stayed open";
+        // Keys typed before the chooser has set up its fields are lost: the
+        // whole path is typed again over the field's text until it is taken.
+        const bool taken = untilTrue(
+            [&] {
+                desktop.focus(*chooser);
+                if (!saving)
+                    desktop.pressKey(XK_l, true);
+                desktop.pressKey(XK_a, true);
+                desktop.type(path);
+                desktop.pressKey(XK_Return);
+            },
+            [&] { return desktop.windowsOf(pid).count(*chooser) == 0; });
+        ASSERT_TRUE(taken) << "the file chooser stayed open";
+    }
+
+    // Repeats `act` until `done` holds, a few seconds at a time: input sent
+    // while a window is still coming up can miss it.
+    static bool untilTrue(const std::function<void()>& act, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            act();
+            if (waitFor(done, 4s))
+                return true;
+        }
+        return false;
+    }
+
+    // A window that appears straight under the root, such as a popup.
+    std::optional<Window> newTopWindow(const std::set<Window>& before)
+    {
+        for (Window window : desktop.mappedTopWindows())
+            if (!before.count(window))
+                return window;
+        return std::nullopt;
     }
 
     void confirmInfo(pid_t pid, const std::string& title)
@@ -352,19 +381,11 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
 
     // The look, in the appearance popup.
     const auto before = desktop.mappedTopWindows();
-    clickColors(*frame);
     std::optional<Window> popup;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (Window window : desktop.mappedTopWindows())
-                if (!before.count(window))
-                    popup = window;
-            return popup.has_value();
-        },
-        20s))
+    ASSERT_TRUE(untilTrue([&] { clickColors(*frame); }, [&] { return (popup = newTopWindow(before)).has_value(); }))
         << "the appearance popup did not open";
-    desktop.click(*popup, themeRow.x, themeRow.y);
-    ASSERT_TRUE(waitFor([&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); }, 20s))
+    ASSERT_TRUE(untilTrue([&] { desktop.click(*popup, themeRow.x, themeRow.y); },
+                          [&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); }))
         << readAll(configFile());
     clickColors(*frame);
     ASSERT_TRUE(waitFor([&] { return desktop.mappedTopWindows().count(*popup) == 0; }, 20s));
@@ -372,20 +393,29 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     // Language and scan period, in the settings.
     auto settings = openSettings(pid, *frame);
     ASSERT_TRUE(settings) << "the settings did not open";
-    desktop.click(*settings, spots.languageChoice.x, spots.languageChoice.y);
-    for (std::size_t step = 0; step <= languageRow; ++step)
-        desktop.pressKey(XK_Down);
-    desktop.pressKey(XK_Return);
+    const auto beforeList = desktop.mappedTopWindows();
+    std::optional<Window> list;
+    ASSERT_TRUE(untilTrue([&] { desktop.click(*settings, spots.languageChoice.x, spots.languageChoice.y); },
+                          [&] { return (list = newTopWindow(beforeList)).has_value(); }))
+        << "the language list did not open";
+    // The list shows every entry, "System default" first, in rows of one
+    // height.
+    const auto [listWidth, listHeight] = desktop.sizeOf(*list);
+    const int entries = static_cast<int>(languages.size()) + 1;
+    const int entry = static_cast<int>(languageRow) + 1;
+    ASSERT_TRUE(untilTrue([&] { desktop.click(*list, listWidth / 2, (2 * entry + 1) * listHeight / (2 * entries)); },
+                          [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
+        << "the language list stayed open";
     desktop.click(*settings, spots.scanPeriodText.x, spots.scanPeriodText.y);
     desktop.focus(*settings);
     desktop.pressKey(XK_a, true);
     desktop.type("45");
     desktop.click(*settings, spots.okButton.x, spots.okButton.y);
     ASSERT_TRUE(waitUntilGone(pid, *settings));
-    closeAndExpectCleanExit(pid, *frame);
     std::string stored = readAll(configFile());
-    EXPECT_EQ(setting(stored, "Language"), "de") << stored;
-    EXPECT_EQ(setting(stored, "ScanPeriod"), "45") << stored;
+    ASSERT_EQ(setting(stored, "Language"), "de") << stored;
+    ASSERT_EQ(setting(stored, "ScanPeriod"), "45") << stored;
+    closeAndExpectCleanExit(pid, *frame);
 
     pid = start("second");
     ASSERT_GT(pid, 0);
