@@ -4,8 +4,6 @@
 // executable's windows with synthetic input.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,24 +59,6 @@ T* findChild(wxWindow* root, const std::function<bool(T*)>& wanted)
             return deeper;
     }
     return nullptr;
-}
-
-std::size_t rowCount(const std::string& databaseFile, const char* table)
-{
-    sqlite3* db = nullptr;
-    std::size_t count = 0;
-    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + ";";
-        sqlite3_exec(
-            db, sql.c_str(),
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::size_t*>(out) = values[0] ? std::stoul(values[0]) : 0;
-                return 0;
-            },
-            &count, nullptr);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 std::string asJson(const std::vector<Target>& targets)
@@ -308,7 +288,7 @@ TEST_F(DataAcceptance, ExportDeleteEveryHostImportGivesTheSameHostsServicesAndOv
         answerQuestion(pid, "Delete target");
         listed.pop_back();
     }
-    EXPECT_EQ(rowCount(databaseFile().string(), "targets"), 0u);
+    EXPECT_EQ(testsupport::queryText(databaseFile().string(), "SELECT COUNT(*) FROM targets;"), "0");
 
     pressInSettings(pid, *frame, settingsSpots().importButton);
     answerQuestion(pid, "Import hosts and services");

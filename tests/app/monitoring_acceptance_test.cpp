@@ -3,8 +3,6 @@
 // back, and a close while probes run.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -58,25 +56,6 @@ public:
 private:
     probetest::TcpServer server;
 };
-
-std::string integrityCheck(const std::string& file)
-{
-    sqlite3* db = nullptr;
-    std::string answer;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_exec(
-            db, "PRAGMA integrity_check;",
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) += values[0] ? values[0] : "";
-                return 0;
-            },
-            &answer, nullptr);
-    } else {
-        answer = sqlite3_errmsg(db);
-    }
-    sqlite3_close(db);
-    return answer;
-}
 
 class MonitoringAcceptance : public testsupport::ProgramFixture {
 protected:
@@ -211,5 +190,5 @@ TEST_F(MonitoringAcceptance, CloseWithProbesRunningEndsPromptlyAndLeavesTheDatab
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();
     EXPECT_NE(log().find("Scan scheduler stopped"), std::string::npos) << log();
-    EXPECT_EQ(integrityCheck(databaseFile().string()), "ok");
+    EXPECT_EQ(testsupport::queryText(databaseFile().string(), "PRAGMA integrity_check;"), "ok");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -49,6 +51,27 @@ inline std::size_t countOf(const std::string& text, const std::string& part)
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+// The first column of every row `sql` gives on the database file, opened
+// read-only beside the program; SQLite's message when it cannot be opened.
+inline std::string queryText(const std::string& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::string answer;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql,
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+                return 0;
+            },
+            &answer, nullptr);
+    } else {
+        answer = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return answer;
 }
 
 // A colour as Desktop::Picture holds it.
