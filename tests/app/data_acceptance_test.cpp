@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/frame.h>
@@ -37,29 +38,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::centreInTopLevel;
+using testsupport::findChild;
 using testsupport::readAll;
 using testsupport::waitFor;
-
-// Where the centre of a child lies in its top-level window.
-wxPoint centreInTopLevel(const wxWindow* child)
-{
-    wxPoint at(child->GetSize().x / 2, child->GetSize().y / 2);
-    for (const wxWindow* window = child; window && !window->IsTopLevel(); window = window->GetParent())
-        at += window->GetPosition();
-    return at;
-}
-
-template <class T>
-T* findChild(wxWindow* root, const std::function<bool(T*)>& wanted)
-{
-    for (wxWindow* child : root->GetChildren()) {
-        if (auto* match = dynamic_cast<T*>(child); match && wanted(match))
-            return match;
-        if (T* deeper = findChild<T>(child, wanted))
-            return deeper;
-    }
-    return nullptr;
-}
 
 std::string asJson(const std::vector<Target>& targets)
 {
@@ -181,27 +163,6 @@ protected:
         ASSERT_TRUE(taken) << "the file chooser stayed open";
     }
 
-    // Repeats `act` until `done` holds, a few seconds at a time: input sent
-    // while a window is still coming up can miss it.
-    static bool untilTrue(const std::function<void()>& act, const std::function<bool()>& done)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            act();
-            if (waitFor(done, 4s))
-                return true;
-        }
-        return false;
-    }
-
-    // A window that appears straight under the root, such as a popup.
-    std::optional<Window> newTopWindow(const std::set<Window>& before)
-    {
-        for (Window window : desktop.mappedTopWindows())
-            if (!before.count(window))
-                return window;
-        return std::nullopt;
-    }
-
     void confirmInfo(pid_t pid, const std::string& title)
     {
         const auto box = waitForDialog(pid, title);
@@ -287,6 +248,13 @@ TEST_F(DataAcceptance, ExportDeleteEveryHostImportGivesTheSameHostsServicesAndOv
         clickDeleteOfFirstHost(*frame, listed);
         answerQuestion(pid, "Delete target");
         listed.pop_back();
+        // The list is drawn anew in the same step that deletes the row.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return testsupport::queryText(databaseFile().string(), "SELECT COUNT(*) FROM targets;") ==
+                       std::to_string(listed.size());
+            },
+            20s));
     }
     EXPECT_EQ(testsupport::queryText(databaseFile().string(), "SELECT COUNT(*) FROM targets;"), "0");
 
@@ -333,6 +301,10 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     const SettingsSpots spots = settingsSpots();
     const std::string german = translated("de", "Settings");
     ASSERT_NE(german, "Settings");
+    // Once the language is changed the settings are laid out in German.
+    applyLanguage("de");
+    const SettingsSpots germanSpots = settingsSpots();
+    applyLanguage("en");
     const auto& languages = supportedLanguages();
     std::size_t languageRow = 0;
     while (languageRow < languages.size() && languages[languageRow].code != "de")
@@ -386,15 +358,26 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     ASSERT_TRUE(untilTrue([&] { desktop.click(*list, listWidth / 2, (2 * entry + 1) * listHeight / (2 * entries)); },
                           [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
         << "the language list stayed open";
-    desktop.click(*settings, spots.scanPeriodText.x, spots.scanPeriodText.y);
-    desktop.focus(*settings);
-    desktop.pressKey(XK_a, true);
-    desktop.type("45");
     desktop.click(*settings, spots.okButton.x, spots.okButton.y);
     ASSERT_TRUE(waitUntilGone(pid, *settings));
-    std::string stored = readAll(configFile());
-    ASSERT_EQ(setting(stored, "Language"), "de") << stored;
-    ASSERT_EQ(setting(stored, "ScanPeriod"), "45") << stored;
+    ASSERT_EQ(setting(readAll(configFile()), "Language"), "de") << readAll(configFile());
+
+    // Typed keys that come before the field has the focus are lost; the
+    // settings say what was taken, and the period is typed again if need be.
+    const bool periodTaken = untilTrue(
+        [&] {
+            const auto again = openSettings(pid, *frame, german);
+            if (!again)
+                return;
+            desktop.focus(*again);
+            desktop.click(*again, germanSpots.scanPeriodText.x, germanSpots.scanPeriodText.y);
+            desktop.pressKey(XK_a, true);
+            desktop.type("45");
+            desktop.click(*again, germanSpots.okButton.x, germanSpots.okButton.y);
+            waitUntilGone(pid, *again);
+        },
+        [&] { return setting(readAll(configFile()), "ScanPeriod") == "45"; });
+    ASSERT_TRUE(periodTaken) << readAll(configFile());
     closeAndExpectCleanExit(pid, *frame);
 
     pid = start("second");
@@ -416,7 +399,7 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     desktop.pressKey(XK_Escape);
     ASSERT_TRUE(waitUntilGone(pid, *settings));
     closeAndExpectCleanExit(pid, *frame);
-    stored = readAll(configFile());
+    std::string stored = readAll(configFile());
     EXPECT_EQ(setting(stored, "Theme"), std::to_string(kTheme)) << stored;
     EXPECT_EQ(setting(stored, "Language"), "de") << stored;
     EXPECT_EQ(setting(stored, "ScanPeriod"), "45") << stored;

@@ -3,20 +3,27 @@
 // back, and a close while probes run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/textctrl.h>
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "core/target_store.h"
 #include "platform/loopback_servers.h"
+#include "ui/controls/themed_button.h"
+#include "ui/controls/themed_choice.h"
+#include "ui/dialogs/add_target_window.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/program_fixture.h"
 #include "support/gui/session_bus.h"
@@ -33,7 +40,7 @@ constexpr int kScanPeriod = 30;
 // A pass of one probe that times out (5 s) comes within a period and a bit.
 constexpr auto kPassLimit = std::chrono::seconds(kScanPeriod + 15);
 
-const std::string kProbeLine = "Scan probe: 127.0.0.1 / HTTP => status=";
+const std::string kProbeLine = "Scan probe: 127.0.0.1 / Own HTTP => status=";
 
 // An HTTP server the test can make stop answering: connections are still
 // taken, but nothing comes back, which the probe reports as a timeout, the
@@ -109,6 +116,90 @@ protected:
         image.SaveFile(testsupport::screenshotPath(name), wxBITMAP_TYPE_PNG);
     }
 
+    // Where the add dialog's parts lie, from one built here on a copy of the
+    // catalogue the program will load.
+    struct AddTargetSpots {
+        wxPoint hostField, catalogueChoice, addButton, okButton;
+        int serviceRow = 0;
+        int serviceCount = 0;
+    };
+    AddTargetSpots addTargetSpots(const Service& service)
+    {
+        const auto copy = scratch.path() / "model.db";
+        std::filesystem::copy_file(databaseFile(), copy);
+        auto db = std::make_shared<DatabaseManager>();
+        EXPECT_TRUE(db->open(copy.string()));
+        TargetStore::instance().setDatabase(db);
+        AddTargetSpots spots;
+        const auto& services = TargetStore::instance().services();
+        spots.serviceCount = static_cast<int>(services.size());
+        spots.serviceRow = static_cast<int>(std::find(services.begin(), services.end(), service) - services.begin());
+        EXPECT_LT(spots.serviceRow, spots.serviceCount);
+        ui::AddTargetWindow model(nullptr);
+        const auto button = [&](const wxString& label) {
+            const auto* found =
+                testsupport::findChild<ui::ThemedButton>(&model, [&](ui::ThemedButton* b) { return b->GetLabel() == label; });
+            EXPECT_NE(found, nullptr) << label;
+            return found ? testsupport::centreInTopLevel(found) : wxPoint();
+        };
+        spots.addButton = button(_("Add"));
+        spots.okButton = button(_("OK"));
+        const auto* host = testsupport::findChild<wxTextCtrl>(&model, [](wxTextCtrl*) { return true; });
+        const auto* choice = testsupport::findChild<ui::ThemedChoice>(
+            &model, [&](ui::ThemedChoice* c) { return static_cast<int>(c->GetCount()) == spots.serviceCount; });
+        EXPECT_TRUE(host && choice);
+        if (host && choice) {
+            spots.hostField = testsupport::centreInTopLevel(host);
+            spots.catalogueChoice = testsupport::centreInTopLevel(choice);
+        }
+        db->close();
+        return spots;
+    }
+
+    // The user's way: the sidebar's "Add target", the service picked from
+    // the catalogue and added, the host typed, OK.
+    void addTarget(pid_t pid, Window frame, const AddTargetSpots& spots, const std::string& host)
+    {
+        desktop.click(frame, kSidebarWidth / 2, desktop.sizeOf(frame).second - 67);
+        const auto dialog = waitForDialog(pid, "Add New Target");
+        ASSERT_TRUE(dialog) << "the add dialog did not open";
+        const auto before = desktop.mappedTopWindows();
+        std::optional<Window> list;
+        ASSERT_TRUE(untilTrue([&] { desktop.click(*dialog, spots.catalogueChoice.x, spots.catalogueChoice.y); },
+                              [&] { return (list = newTopWindow(before)).has_value(); }))
+            << "the catalogue list did not open";
+        const auto [listWidth, listHeight] = desktop.sizeOf(*list);
+        ASSERT_TRUE(untilTrue(
+            [&] {
+                desktop.click(*list, listWidth / 2,
+                              (2 * spots.serviceRow + 1) * listHeight / (2 * spots.serviceCount));
+            },
+            [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
+            << "the catalogue list stayed open";
+        desktop.click(*dialog, spots.addButton.x, spots.addButton.y);
+        // Typing reaches the field once it has the focus; the dialog says so
+        // with its warning when the host stayed empty, and it is typed again.
+        const bool closed = untilTrue(
+            [&] {
+                if (const auto warning = waitForDialog(pid, "No hostname", 0s)) {
+                    clickBoxButton(*warning, ui::MessageDialog::Warning, wxID_OK);
+                    waitUntilGone(pid, *warning);
+                }
+                desktop.focus(*dialog);
+                desktop.click(*dialog, spots.hostField.x, spots.hostField.y);
+                // Keys sent before the toolkit has moved its focus to the field are lost.
+                std::this_thread::sleep_for(500ms);
+                desktop.pressKey(XK_a, true);
+                desktop.type(host);
+                desktop.click(*dialog, spots.okButton.x, spots.okButton.y);
+            },
+            [&] { return desktop.windowsOf(pid).count(*dialog) == 0; });
+        if (!closed)
+            save(desktop.capture(desktop.root()), "acceptance-add-target-stuck");
+        ASSERT_TRUE(closed) << "the add dialog stayed open";
+    }
+    static constexpr int kSidebarWidth = 220;
+
     // The service cards fill the upper half of the window; the adapter cards
     // below draw their "Unavailable" in the same colours.
     static std::size_t cardPixels(const Desktop::Picture& picture, std::uint32_t colour)
@@ -133,12 +224,19 @@ TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollo
     ASSERT_TRUE(bus.ok()) << bus.problem();
     extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
     SwitchableHttpServer server;
-    prepareDatabase(loopbackTarget(server.port(), true));
+    // The user's server is in the catalogue; the one host listed is not
+    // probed (and keeps the example hosts out).
+    Service own = makeHttpService("Own HTTP", server.port(), 200);
+    Target placeholder = loopbackTarget(9, false);
+    placeholder.hostname = "localhost";
+    prepareDatabase({placeholder}, {own});
+    const AddTargetSpots spots = addTargetSpots(own);
 
     const pid_t pid = start();
     ASSERT_GT(pid, 0);
     const auto window = waitForWindow(pid);
     ASSERT_TRUE(window) << output();
+    addTarget(pid, *window, spots, "127.0.0.1");
 
     // Up: the first pass answers and the card shows the latency.
     ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 1, kPassLimit)) << log();
@@ -149,7 +247,7 @@ TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollo
     // Down: the next pass times out, the card fails and the alarm comes.
     server.answering = false;
     ASSERT_TRUE(waitForLog(kProbeLine + "1 ", 1, kPassLimit)) << log();
-    ASSERT_TRUE(waitForLog("[WARN] outage: 127.0.0.1 / HTTP", 1, 10s)) << log();
+    ASSERT_TRUE(waitForLog("[WARN] outage: 127.0.0.1 / Own HTTP", 1, 10s)) << log();
     EXPECT_TRUE(waitFor([&] { return bus.notificationCount() >= 1; }, 10s)) << bus.notifications();
     EXPECT_NE(bus.notifications().find("127.0.0.1"), std::string::npos) << bus.notifications();
     EXPECT_TRUE(waitForPicture(*window, "acceptance-outage", [&](const Desktop::Picture& p) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -22,6 +23,7 @@
 #include <wx/colour.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/window.h>
 
 #include "core/database_manager.h"
 #include "core/service.h"
@@ -72,6 +74,27 @@ inline std::string queryText(const std::string& file, const char* sql)
     }
     sqlite3_close(db);
     return answer;
+}
+
+// Where the centre of a child lies in its top-level window.
+inline wxPoint centreInTopLevel(const wxWindow* child)
+{
+    wxPoint at(child->GetSize().x / 2, child->GetSize().y / 2);
+    for (const wxWindow* window = child; window && !window->IsTopLevel(); window = window->GetParent())
+        at += window->GetPosition();
+    return at;
+}
+
+template <class T>
+T* findChild(wxWindow* root, const std::function<bool(T*)>& wanted)
+{
+    for (wxWindow* child : root->GetChildren()) {
+        if (auto* match = dynamic_cast<T*>(child); match && wanted(match))
+            return match;
+        if (T* deeper = findChild<T>(child, wanted))
+            return deeper;
+    }
+    return nullptr;
 }
 
 // A colour as Desktop::Picture holds it.
@@ -150,14 +173,17 @@ protected:
         return status;
     }
 
-    // A database that holds only `targets`, so no example host is added.
-    void prepareDatabase(const std::vector<Target>& targets)
+    // A database that holds only `targets`, so no example host is added,
+    // and the default catalogue with `services` beside it.
+    void prepareDatabase(const std::vector<Target>& targets, const std::vector<Service>& services = {})
     {
         std::filesystem::create_directories(dataFolder());
         DatabaseManager db;
         ASSERT_TRUE(db.open(databaseFile().string()));
         ASSERT_TRUE(db.initialize());
         ASSERT_TRUE(db.seedDefaultServices());
+        for (const Service& service : services)
+            ASSERT_TRUE(db.addService(service));
         for (const Target& target : targets)
             ASSERT_TRUE(db.saveTarget(target));
         db.close();
@@ -218,6 +244,27 @@ protected:
                                         std::chrono::steady_clock::duration limit = 20s)
     {
         return desktop.waitForTitledWindow(pid, title, limit);
+    }
+
+    // Repeats `act` until `done` holds, a few seconds at a time: input sent
+    // while a window is still coming up can miss it.
+    static bool untilTrue(const std::function<void()>& act, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            act();
+            if (waitFor(done, 4s))
+                return true;
+        }
+        return false;
+    }
+
+    // A window that appears straight under the root, such as a popup.
+    std::optional<Window> newTopWindow(const std::set<Window>& before)
+    {
+        for (Window window : desktop.mappedTopWindows())
+            if (!before.count(window))
+                return window;
+        return std::nullopt;
     }
 
     bool waitUntilGone(pid_t pid, Window window, std::chrono::steady_clock::duration limit = 20s)

@@ -140,6 +140,7 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     bool ok() const { return display != nullptr; }
+    Window root() const { return DefaultRootWindow(display); }
 
     // Mapped windows of the process, with their titles.
     std::map<Window, std::string> windowsOf(pid_t pid)
