@@ -23,6 +23,7 @@
 
 #include "core/database_manager.h"
 #include "core/database_sql.h"
+#include "history_file.h"
 
 namespace {
 
@@ -39,37 +40,14 @@ std::string filePath(const char* name)
     return (gFolder / name).string();
 }
 
-bool rawExec(sqlite3* db, const std::string& sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s\n", message ? message : "?");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
+using benchhistory::rawExec;
 
 // A file with the schema and a history of kHistoryRows probes: 20 hosts with
 // 5 services each, one probe per service every 60 s over the last 6.9 days,
 // every 17th a time-out. The derived tables are filled by the start-up backfill.
 bool buildHistoryFile(const std::string& path)
 {
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(path.c_str(), &raw) != SQLITE_OK)
-        return false;
-    const std::int64_t steps = kHistoryRows / (kHosts * kServicesPerHost);
-    const std::int64_t base = gNow - steps * 60;
-    const bool ok =
-        rawExec(raw, dbsql::kSchema) &&
-        rawExec(raw, "BEGIN; WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-                         std::to_string(kHistoryRows - 1) +
-                         ") INSERT INTO scan_results (hostname, svc_name, protocol, port, status, latency_ms, "
-                         "scanned_at, details) SELECT 'host' || (n % 20), 'svc' || ((n / 20) % 5), 'TCP', 22, "
-                         "CASE WHEN n % 17 = 0 THEN 1 ELSE 0 END, CASE WHEN n % 17 = 0 THEN -1 ELSE n % 200 END, " +
-                         std::to_string(base) + " + (n / 100) * 60, '' FROM seq; COMMIT;");
-    sqlite3_close(raw);
-    if (!ok)
+    if (!benchhistory::writeHistory(path, kHosts, kServicesPerHost, kHistoryRows, gNow))
         return false;
     DatabaseManager db;
     return db.open(path) && db.initialize() && db.loadLatestScanResults().size() == kHosts * kServicesPerHost;

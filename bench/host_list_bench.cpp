@@ -16,9 +16,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "appearance/headline_fonts.h"
-#include "appearance/theme_registry.h"
 #include "core/target.h"
+#include "gui_bench_environment.h"
 #include "ui/main/host_list_layout.h"
 #include "ui/main/host_list_panel.h"
 
@@ -123,25 +122,13 @@ void BM_MouseMove(benchmark::State& state)
     }
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::unique_ptr<appearance::ThemeRegistry> registry;
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    wxApp::SetInstance(new BenchApp);
-    const bool gui = wxEntryStart(wxArgc, wxArgv) && wxTheApp->CallOnInit();
-    if (gui) {
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        appearance::registerHeadlineFonts(); // before any window, as at start-up
-        registry = std::make_unique<appearance::ThemeRegistry>();
+    const GuiBenchEnvironment toolkit(argc, argv);
+    if (toolkit.started()) {
         window.frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(300, 860));
         window.list = new ui::HostListPanel(window.frame, fiveHundredTargets());
         window.list->SetSize(0, 0, 260, 800);
@@ -157,12 +144,7 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gui) {
+    if (toolkit.started())
         window.frame->Destroy();
-        wxTheApp->ProcessIdle();
-        registry.reset();
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
     return 0;
 }

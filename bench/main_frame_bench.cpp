@@ -23,12 +23,12 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "appearance/headline_fonts.h"
-#include "appearance/theme_registry.h"
 #include "core/app_config.h"
 #include "core/database_manager.h"
 #include "core/database_sql.h"
 #include "core/target_store.h"
+#include "gui_bench_environment.h"
+#include "history_file.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/result_text.h"
 
@@ -55,38 +55,12 @@ std::string serviceName(int i)
     return "svc" + std::to_string(i);
 }
 
-bool rawExec(sqlite3* db, const std::string& sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: %s\n", message ? message : "?");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
 // 10 hosts with 10 TCP services each, one probe per service a minute over
 // the last 6.9 days, every 17th a time-out; the derived tables come from the
 // start-up backfill.
 bool buildDatabase(const std::string& path)
 {
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(path.c_str(), &raw) != SQLITE_OK)
-        return false;
-    const std::int64_t steps = kHistoryRows / (kHosts * kServices);
-    const std::int64_t base = gNow - steps * 60;
-    const bool ok =
-        rawExec(raw, dbsql::kSchema) &&
-        rawExec(raw, "BEGIN; WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-                         std::to_string(kHistoryRows - 1) +
-                         ") INSERT INTO scan_results (hostname, svc_name, protocol, port, status, latency_ms, "
-                         "scanned_at, details) SELECT 'host' || (n % 10) || '.example', 'svc' || ((n / 10) % 10), "
-                         "'TCP', 1000 + (n / 10) % 10, CASE WHEN n % 17 = 0 THEN 1 ELSE 0 END, "
-                         "CASE WHEN n % 17 = 0 THEN -1 ELSE n % 200 END, " +
-                         std::to_string(base) + " + (n / 100) * 60, '' FROM seq; COMMIT;");
-    sqlite3_close(raw);
-    if (!ok)
+    if (!benchhistory::writeHistory(path, kHosts, kServices, kHistoryRows, gNow, ".example"))
         return false;
     gDatabase = std::make_shared<DatabaseManager>();
     return gDatabase->open(path) && gDatabase->initialize();
@@ -225,11 +199,6 @@ BENCHMARK(BM_GuiDatabaseWaitUnderRecording)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -250,28 +219,25 @@ int main(int argc, char** argv)
     gConfig = std::make_shared<AppConfig>(wxString::FromUTF8((gFolder / "tallowbrook.conf").string()));
     addTargets();
 
-    std::unique_ptr<appearance::ThemeRegistry> themes;
-    wxApp::SetInstance(new BenchApp);
-    const bool gui = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    if (gui) {
-        appearance::registerHeadlineFonts();
-        themes = std::make_unique<appearance::ThemeRegistry>();
-        gFrame = new MainFrame(gConfig.get(), gDatabase);
-        gFrame->Show();
-        pump();
-    } else {
-        std::fprintf(stderr, "bench: no display; only the database benchmark runs\n");
-    }
+    {
+        // The toolkit ends before the database is released.
+        const GuiBenchEnvironment toolkit(argc, argv);
+        const bool gui = toolkit.started();
+        if (gui) {
+            gFrame = new MainFrame(gConfig.get(), gDatabase);
+            gFrame->Show();
+            pump();
+        } else {
+            std::fprintf(stderr, "bench: no display; only the database benchmark runs\n");
+        }
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
 
-    if (gui) {
-        gFrame->Destroy();
-        pump();
-        themes.reset();
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        if (gui) {
+            gFrame->Destroy();
+            pump();
+        }
     }
     gDatabase.reset();
     std::error_code ignored;

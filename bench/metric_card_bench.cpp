@@ -16,9 +16,8 @@
 #include <wx/log.h>
 #include <wx/panel.h>
 
-#include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
-#include "appearance/theme_registry.h"
+#include "gui_bench_environment.h"
 #include "ui/main/metric_card.h"
 
 namespace {
@@ -93,31 +92,18 @@ void BM_PaintEightCards(benchmark::State& state)
 }
 BENCHMARK(BM_PaintEightCards)->Args({145, 1})->Args({145, 0})->Unit(benchmark::kMillisecond);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
+    const GuiBenchEnvironment toolkit(argc, argv);
+    if (!toolkit.started()) {
         std::fprintf(stderr, "the toolkit could not start: is DISPLAY set (run under Xvfb)?\n");
         return 1;
     }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxTheApp->CallOnInit();
-    appearance::registerHeadlineFonts();
-    {
-        appearance::ThemeRegistry themes;
-        appearance::selectTheme(1);
-        benchmark::RunSpecifiedBenchmarks();
-    }
+    appearance::selectTheme(1);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return 0;
 }

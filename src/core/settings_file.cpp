@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <wx/convauto.h>
@@ -29,6 +30,19 @@ bool startsWithByteOrderMark(const std::string& bytes)
     return false;
 }
 
+// Whether every character has a UTF-8 form: a lone UTF-16 surrogate or a
+// value beyond Unicode decodes (from UTF-16, UTF-32 and from the 4-byte
+// sequences past U+10FFFF alike), but the toolkit asserts when it encodes one.
+bool encodable(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        const wxUint32 value = c.GetValue();
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 bool decode(const std::string& bytes, wxString& text)
 {
     if (bytes.empty())
@@ -39,28 +53,25 @@ bool decode(const std::string& bytes, wxString& text)
         if (!wide.data())
             return false;
         text = wxString(wide);
-        // A lone UTF-16 surrogate or a value beyond Unicode decodes, but no
-        // UTF-8 form exists for it and the toolkit asserts when it tries one.
-        for (const wxUniChar c : text) {
-            const wxUint32 value = c.GetValue();
-            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-                text.clear();
-                return false;
-            }
-        }
-        return true;
+    } else {
+        if (bytes.find('\0') != std::string::npos)
+            return false;
+        text = wxString::FromUTF8(bytes.data(), bytes.size());
+        if (text.empty())
+            return false;
     }
-    if (bytes.find('\0') != std::string::npos)
+    if (!encodable(text)) {
+        text.clear();
         return false;
-    text = wxString::FromUTF8(bytes.data(), bytes.size());
-    return !text.empty();
+    }
+    return true;
 }
 
 // The group a header line opens, as the toolkit's parser names it: the text
 // up to the first unescaped ']', escapes removed, "." kept, ".." climbing,
-// empty components dropped, compared without case. Empty for the root group
-// and for a header without its ']'.
-wxString groupKey(const wxString& header)
+// empty components dropped, compared without case. Empty for the root group;
+// nothing for a header without its ']', which opens no group.
+std::optional<wxString> groupKey(const wxString& header)
 {
     wxString raw;
     bool closed = false;
@@ -76,7 +87,7 @@ wxString groupKey(const wxString& header)
         raw += header[i];
     }
     if (!closed)
-        return {};
+        return std::nullopt;
     std::vector<wxString> parts;
     wxStringTokenizer components(raw, "/", wxTOKEN_STRTOK);
     while (components.HasMoreTokens()) {
@@ -122,17 +133,17 @@ wxString withoutNamelessEntries(const wxString& text, int& unreadable)
             }
             if (trimmed[0] == '[' ? trimmed.find(']') == wxString::npos : trimmed.find('=') == wxString::npos)
                 ++unreadable;
-            if (trimmed[0] == '[') {
-                const wxString key = groupKey(trimmed);
+            const std::optional<wxString> key = trimmed[0] == '[' ? groupKey(trimmed) : std::nullopt;
+            if (key) {
                 std::size_t found = blocks.size();
-                for (std::size_t b = 1; !key.empty() && b < blocks.size(); ++b)
-                    if (blocks[b].key == key)
+                for (std::size_t b = 1; !key->empty() && b < blocks.size(); ++b)
+                    if (blocks[b].key == *key)
                         found = b;
                 if (found < blocks.size()) {
                     current = found;
                     continue;  // its entries join the group's first header
                 }
-                blocks.push_back(Block{key, {}});
+                blocks.push_back(Block{*key, {}});
                 current = blocks.size() - 1;
             }
         }

@@ -436,7 +436,9 @@ TEST_F(AppConfigTest, AnUndecodableFileIsKeptBesideBeforeTheFirstSave)
     for (const char32_t c : std::u32string(U"[General]\nTheme=2\nA=\U0010FFFF") + char32_t{0x110000} + U"\n")
         for (int shift = 0; shift < 32; shift += 8)
             utf32 += static_cast<char>((static_cast<std::uint32_t>(c) >> shift) & 0xFF);
-    for (const std::string& bytes : {utf16, binary, loneLow, loneHigh, utf32}) {
+    // Without a mark: a 4-byte UTF-8 form of a value past U+10FFFF.
+    const std::string beyondUnicode = "[General]\nTheme=2\xF4\xAC\x9E\x8B\n";
+    for (const std::string& bytes : {utf16, binary, loneLow, loneHigh, utf32, beyondUnicode}) {
         SCOPED_TRACE(bytes.size());
         fs::remove(dir / "tallowbrook.conf.bad");
         auto config = loaded(bytes);

@@ -133,6 +133,24 @@ public:
 
     bool holds(const Reported& r) const { return single(nullptr, &r) > 0; }
 
+    // A result is kept whole or not at all: its history row, the day's
+    // rollup and the latest state move together.
+    std::int64_t rollupsOutOfStep() const
+    {
+        return single("SELECT COUNT(*) FROM (SELECT hostname, svc_name, scanned_at / 86400 AS day, COUNT(*) AS n"
+                      " FROM scan_results GROUP BY 1, 2, 3) h"
+                      " FULL JOIN scan_daily d USING (hostname, svc_name, day) WHERE d.total IS NOT h.n;",
+                      nullptr);
+    }
+    std::int64_t latestOutOfStep() const
+    {
+        return single("SELECT COUNT(*) FROM (SELECT hostname, svc_name, MAX(scanned_at) AS newest"
+                      " FROM scan_results GROUP BY 1, 2) h"
+                      " FULL JOIN latest_scan_results l USING (hostname, svc_name)"
+                      " WHERE l.scanned_at IS NOT h.newest;",
+                      nullptr);
+    }
+
 private:
     std::int64_t single(const char* sql, const Reported* r) const
     {
@@ -198,6 +216,8 @@ TEST(CrashSafety, KilledRecorderLeavesASoundDatabaseWithEveryReportedResult)
                     ADD_FAILURE() << "reported but not stored: " << r.host << " " << r.service << " " << r.scannedAt;
                 }
             rowsBefore = raw.count("scan_results");
+            EXPECT_EQ(raw.rollupsOutOfStep(), 0) << "daily rollups that disagree with the history";
+            EXPECT_EQ(raw.latestOutOfStep(), 0) << "latest states that disagree with the history";
         }
 
         // The next start: open, schema check and backfill, as the program does.

@@ -30,6 +30,13 @@ cmake --build "$build" -j8 --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The targets that take a path write each input to a scratch file (and the
+# settings one syncs it): in memory that costs little.
+scratch_base=/tmp
+[[ -w /dev/shm ]] && scratch_base=/dev/shm
+scratch=$(mktemp -d "$scratch_base/tb-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 
 run_one() {
     local name=$1 corpus=$build/corpus/$1 findings=$build/findings/$1
@@ -39,7 +46,7 @@ run_one() {
     mkdir -p "$build/logs"
     if "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
-        echo "$name: clean after ${seconds}s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, corpus $(ls "$corpus" | wc -l))"
+        echo "$name: clean after ${seconds}s ($(grep -a -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, corpus $(ls "$corpus" | wc -l))"
     else
         echo "$name: FOUND A FAULT, see $log and $findings/"
         return 1

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/brush.h>
+#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 
@@ -265,9 +266,16 @@ void ThemedListBox::OnPaint(wxPaintEvent&)
         dc.DrawRectangle(0, top, rw, rh);
 
         const Row& row = rows[i];
-        const wxSize textSize = dc.GetTextExtent(row.text);
+        // A text too long for its row ends in an ellipsis a padding short of
+        // the detail, rather than running under it.
+        const int detailWidth = row.detail.empty() ? -pad : dc.GetTextExtent(row.detail).x;
+        const int room = rw - 3 * pad - detailWidth;
+        wxString text = row.text;
+        if (dc.GetTextExtent(text).x > room)
+            text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, std::max(0, room));
+        const wxSize textSize = dc.GetTextExtent(text);
         dc.SetTextForeground(theme->text());
-        dc.DrawText(row.text, pad, top + (rh - textSize.y) / 2);
+        dc.DrawText(text, pad, top + (rh - textSize.y) / 2);
         if (!row.detail.empty()) {
             const wxSize detailSize = dc.GetTextExtent(row.detail);
             dc.SetTextForeground(theme->mutedText());

@@ -151,7 +151,11 @@ void AddTargetWindow::BuildForm()
     groupChoice = new ThemedChoice(info, true);
     for (const std::string& group : knownGroups(TargetStore::instance().targets()))
         groupChoice->Append(wxString::FromUTF8(group));
-    groupChoice->SetHint(_("e.g. Production, Staging or leave empty"));
+    const wxString groupHint = _("e.g. Production, Staging or leave empty");
+    groupChoice->SetHint(groupHint);
+    // The hint whole, beside the drop-down button and the field's inset.
+    groupChoice->SetMinSize(
+        wxSize(hintWidth(*groupChoice, groupHint) + groupChoice->GetButtonSize().x + groupChoice->FromDIP(4), -1));
     form.AddField(grid, info, _("Group"), groupChoice, true);
 
     wxPanel* catalogue = form.AddCard(_("ADD SERVICE FROM CATALOGUE"));

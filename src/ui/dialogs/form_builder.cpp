@@ -107,14 +107,25 @@ wxStaticText* FormBuilder::MakeNote(wxWindow* parent, const wxString& text, cons
     return note;
 }
 
+int hintWidth(const wxWindow& window, const wxString& hint)
+{
+    int width = 0;
+    window.GetTextExtent(hint, &width, nullptr);
+    // The entry's own padding on both sides.
+    return width + window.FromDIP(8);
+}
+
 wxTextCtrl* FormBuilder::MakeTextField(wxWindow* parent, const wxString& hint, bool readOnly)
 {
     long style = wxBORDER_NONE;
     if (readOnly)
         style |= wxTE_READONLY;
     auto* field = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style);
-    if (!hint.empty())
+    if (!hint.empty()) {
         field->SetHint(hint);
+        // A longer translation of the hint widens the form rather than being cut.
+        field->SetMinSize(wxSize(hintWidth(*field, hint), -1));
+    }
     parts_.textFields.push_back(field);
     return field;
 }

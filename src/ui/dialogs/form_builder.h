@@ -69,6 +69,9 @@ private:
     wxBoxSizer* column_;
 };
 
+// The width a field of `window`'s font needs to show `hint` whole.
+int hintWidth(const wxWindow& window, const wxString& hint);
+
 // A field's text with white space trimmed at both ends.
 wxString trimmedText(wxString text);
 

@@ -136,6 +136,14 @@ void MainFrame::BuildSidebar()
     column->Add(sidebarSeparator, 0, wxEXPAND);
     column->Add(row, 0, wxEXPAND);
     sidebar->SetSizer(column);
+    FitSidebarToLabels();
+}
+
+// The sidebar is at least 220 DIP wide, and wider where the labels of its
+// buttons need it (German and Ukrainian "Settings" and "Colors").
+void MainFrame::FitSidebarToLabels()
+{
+    sidebar->SetMinSize(wxSize(std::max(FromDIP(kSidebarMinWidth), sidebar->GetSizer()->CalcMin().x), -1));
 }
 
 void MainFrame::BuildContent()
@@ -289,6 +297,7 @@ void MainFrame::Relabel()
         uptimeCard->SetTitle(_("UPTIME"));
     RefreshUptimeCard(true);
     UpdateTrayIcon();
+    FitSidebarToLabels();
     Layout();
     Refresh();
 }

@@ -157,6 +157,7 @@ public:
 
 private:
     void BuildSidebar();
+    void FitSidebarToLabels();
     void BuildContent();
     void LayOut();
     // "VERSION " (translated) and the build's version text, in its font.

@@ -238,7 +238,11 @@ void MetricCard::DrawFront(wxGraphicsContext& gc, double width, double height)
     const double textWidthMax = f.w - 2 * f.inner;
     gc.SetFont(appearance::headlineFont(8, 700), accent);
     const double titleHeight = measure(gc, title).height;
+    // Drawn whole, but a title wider than the card must not run over the
+    // card's border into its neighbour: it ends at the text area's edge.
+    gc.Clip(textLeft, f.y0, textWidthMax, f.inner + titleHeight);
     gc.DrawText(title, textLeft, f.y0 + f.inner);
+    gc.ResetClip();
 
     const double valueY = f.y0 + f.inner + titleHeight + 6 * s;
     const wxColour valueColour =

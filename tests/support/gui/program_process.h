@@ -120,6 +120,21 @@ inline pid_t spawnProgram(const std::string& executable, const std::map<std::str
     return spawnCommand({executable}, overrides, outputFile);
 }
 
+// A window-manager protocol message (WM_PROTOCOLS) for `window`: `protocol`
+// with its time stamp or token.
+inline XEvent protocolMessage(Window window, Atom protocols, Atom protocol, long argument)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(protocol);
+    event.xclient.data.l[1] = argument;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    return event;
+}
+
 // The top-level windows of other processes on this process's display.
 class Desktop {
 public:
@@ -314,13 +329,7 @@ public:
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocolsAtom;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteAtom);
-        event.xclient.data.l[1] = CurrentTime;
+        XEvent event = protocolMessage(window, protocolsAtom, deleteAtom, CurrentTime);
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
     }

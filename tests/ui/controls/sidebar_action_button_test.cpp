@@ -197,7 +197,8 @@ TEST_F(SidebarActionButtonTest, ItsBestWidthShowsTheWholeLabel)
         const char* label;
     };
     const Case cases[] = {{false, "Einstellungen"}, {true, "Farben"}, {false, "Налаштування"},
-                          {true, "Кольори"}, {false, "A"}, {true, "A label well beyond the sidebar's own width"}};
+                          {true, "Кольори"}, {false, "A"},
+                          {true, "A label well beyond the sidebar's own width"}};
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     panel->SetSizer(row);
     for (const Case& c : cases) {

@@ -350,6 +350,42 @@ TEST_F(ThemedListBoxTest, PaintsRowsAndThumbInTheThemeColours)
     EXPECT_TRUE(pixelIs(image, 195, 60, ui::scaledAccent(theme)));
 }
 
+// A main text longer than its row stops short of the detail: the columns
+// just left of the detail show the row's fill, and the detail stays whole.
+TEST_F(ThemedListBoxTest, ALongTextEndsBeforeTheDetail)
+{
+    useTheme(controltest::kLightTheme);
+    const appearance::Theme& theme = *appearance::currentTheme();
+    struct Case {
+        const char* text;
+        const char* detail;
+    };
+    const Case cases[] = {{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "HTTP:8443"},
+                          {"Intranet-portal-behind-the-office-VPN-gateway", "ICMP"},
+                          {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* list = new ListBoxProbe(panel, 2);
+        list->SetSize(10, 10, 200, 48);
+        list->Append(c.text, c.detail);
+        const wxImage image = controltest::grabClientArea(list);
+        int detailWidth = 0;
+        list->GetTextExtent(c.detail, &detailWidth, nullptr);
+        const int pad = list->FromDIP(8);
+        // Where the detail starts (or, without one, the right padding).
+        const int edge = 200 - pad - (detailWidth > 0 ? detailWidth : 0);
+        for (int x = edge - pad / 2; x < edge; ++x)
+            for (int y = 0; y < 24; ++y)
+                ASSERT_TRUE(controltest::pixelIs(image, x, y, theme.neutral())) << x << "," << y;
+        bool inked = false;
+        for (int x = pad; x < pad + 40 && !inked; ++x)
+            for (int y = 0; y < 24 && !inked; ++y)
+                inked = !controltest::pixelIs(image, x, y, theme.neutral());
+        EXPECT_TRUE(inked) << "the text still shows";
+        list->Destroy();
+    }
+}
+
 TEST_F(ThemedListBoxTest, ScreenshotsOnDarkAndLightThemes)
 {
     for (const auto& [theme, name] : {std::pair{controltest::kDarkTheme, "themed_list_box_dark"},

@@ -1,12 +1,15 @@
 // Every dialog, popup and message box, and the main window, in the two
 // languages with the longest texts and on a dark and a light theme: a
 // picture of each for a person to look at, and the layout faults that can
-// be found without eyes (cut-off texts, overlapping siblings, windows larger
-// than the screen).
+// be found without eyes (cut-off texts and hints, overlapping siblings,
+// children past their parent's edge, texts in nearly their background's
+// colour, windows larger than the screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <ostream>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 #include "appearance/theme_registry.h"
 #include "core/app_config.h"
@@ -24,9 +28,10 @@
 #include "core/scan_result.h"
 #include "dialog_test_support.h"
 #include "layout_audit.h"
+#include "ui/dialogs/screen_capture.h"
+#include "ui/controls/themed_choice.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
-#include "ui/controls/sidebar_action_button.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/add_target_window.h"
 #include "ui/dialogs/colors_popup.h"
@@ -76,9 +81,11 @@ protected:
         ASSERT_EQ(applyLanguage(GetParam().language), GetParam().language);
         appearance::selectTheme(GetParam().theme);
         fillCatalogue(sampleCatalogue());
+        // A name as long as users give them, to see where rows and choices cut it.
+        fillCatalogue({makeHttpService("Intranet portal behind the office VPN gateway", 8443, 200)});
         const std::vector<Service> services = store().services();
-        ASSERT_TRUE(store().addTarget(
-            sampleTarget("build-server-01.office.example.org", "Production", {services[0], services[2]})));
+        ASSERT_TRUE(store().addTarget(sampleTarget("build-server-01.office.example.org", "Production",
+                                                   {services[0], services[2], services[4]})));
         ASSERT_TRUE(store().addTarget(sampleTarget("nas.local", "Staging", {services[1]})));
         config = std::make_shared<AppConfig>(wxString::FromUTF8(folder.file("tallowbrook.conf")));
         config->setOsNotifications(false);
@@ -127,10 +134,45 @@ TEST_P(EveryWindowTest, TargetDialogInAddAndEditMode)
     inspectDialog(new ui::AddTargetWindow(nullptr, store().targets()[0]), "add_target_edit");
 }
 
+// A choice's list open over its dialog: as wide as its longest item and on
+// the screen.
+TEST_P(EveryWindowTest, TheCatalogueChoiceOpen)
+{
+    auto* dialog = new ui::AddTargetWindow(nullptr);
+    dialog->Show();
+    testsupport::pumpEvents(10);
+    ui::ThemedChoice* catalogue = nullptr;
+    for (ui::ThemedChoice* choice : all<ui::ThemedChoice>(dialog))
+        if (choice->HasFlag(wxCB_READONLY) && choice->GetCount() == store().services().size())
+            catalogue = choice;
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->Popup();
+    testsupport::pumpEvents(20);
+    wxWindow* list = catalogue->GetPopupWindow();
+    ASSERT_NE(list, nullptr);
+    screencapture::saveScreenArea(dialog->GetScreenRect().Union(list->GetScreenRect()),
+                                  std::string("add_target_catalogue_open_") + GetParam().name);
+    const auto problems = layoutaudit::problemsOf(list);
+    EXPECT_TRUE(problems.empty()) << layoutaudit::joined(problems);
+    int widest = 0;
+    for (unsigned i = 0; i < catalogue->GetCount(); ++i)
+        widest = std::max(widest, catalogue->GetTextExtent(catalogue->GetString(i)).x);
+    EXPECT_GE(list->GetClientSize().x, widest + catalogue->FromDIP(ui::ThemedChoice::kTextInsetDip));
+    catalogue->Dismiss();
+    dialog->Destroy();
+    testsupport::pumpEvents();
+}
+
 TEST_P(EveryWindowTest, ServiceCatalogueAndServiceEditDialogs)
 {
     inspectDialog(new ui::ServiceCatalogueWindow(nullptr), "service_catalogue");
     inspectDialog(new ui::ServiceEditWindow(nullptr), "service_edit_add");
+    // The toolkit hides a focused field's hint: the name's hint, focus elsewhere.
+    auto* hinted = new ui::ServiceEditWindow(nullptr);
+    hinted->Show();
+    testsupport::pumpEvents(10);
+    buttonLabelled(hinted, _("Cancel"))->SetFocus();
+    inspectDialog(hinted, "service_edit_add_hint");
     inspectDialog(new ui::ServiceEditWindow(nullptr, 2), "service_edit_edit");
 }
 
@@ -174,7 +216,8 @@ TEST_P(EveryWindowTest, EveryKindOfMessageBox)
     };
     // Texts the program really shows, so their translations are pictured.
     const Case cases[] = {
-        {ui::MessageDialog::Info, "message_info", _("No services"), _("Please add at least one service to the target.")},
+        {ui::MessageDialog::Info, "message_info", _("No services"),
+         _("Please add at least one service to the target.")},
         {ui::MessageDialog::Warning, "message_warning", _("Service already in catalogue"),
          wxString::Format(_("The catalogue already has \"%s\" on this endpoint. Edit that entry instead of adding it "
                             "again."),
@@ -229,7 +272,8 @@ TEST_P(EveryWindowTest, AppearancePopup)
 TEST_P(EveryWindowTest, ServiceDetailPopup)
 {
     PopupHost host;
-    auto* popup = new ui::ServiceDetailPopup(host.frame, wxString::FromUTF8("build-server-01.office.example.org \u2022 HTTPS"), 1);
+    const wxString title = wxString::FromUTF8("build-server-01.office.example.org \u2022 HTTPS");
+    auto* popup = new ui::ServiceDetailPopup(host.frame, title, 1);
     ui::MetricCard* card = popup->GetCard();
     card->SetValue("42 ms", _("Available"));
     std::vector<double> samples;
@@ -288,22 +332,65 @@ TEST_P(EveryWindowTest, MainWindow)
         testsupport::pumpEvents(2);
     }
     testsupport::pumpEvents(10);
-    // The sidebar keeps its fixed width while the German and Ukrainian
-    // Settings and Colors labels need more: the frame is to take its
-    // buttons' best widths, then this exemption goes.
-    inspect(frame, "main_frame", [](const wxWindow* window) {
-        const bool clipped = dynamic_cast<const ui::SidebarActionButton*>(window) &&
-                             window->GetBestSize().x > window->GetSize().x;
-        if (clipped)
-            std::cout << "known: " << layoutaudit::describe(window) << " needs " << window->GetBestSize().x
-                      << " px\n";
-        return clipped;
-    });
+    // The sidebar widens for its buttons' labels: nothing in it is clipped.
+    inspect(frame, "main_frame");
     scheduler.stop();
     frame->SetScheduler(nullptr);
     frame->Destroy();
     testsupport::pumpEvents();
     ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+}
+
+// The audit itself: each kind of fault it is meant to see, in a window made
+// to show it, and nothing in the same window laid out soundly.
+TEST(LayoutAudit, FindsEachKindOfFault)
+{
+    struct Case {
+        const char* fault;
+        std::function<void(wxPanel*)> build;
+        const char* expected; // part of the one problem found; empty: none
+    };
+    const Case cases[] = {
+        {"sound", [](wxPanel* p) { new wxStaticText(p, wxID_ANY, "Fits", wxPoint(10, 10)); }, ""},
+        {"cut-off text",
+         [](wxPanel* p) {
+             new wxStaticText(p, wxID_ANY, "A label much wider than its room", wxPoint(10, 10), wxSize(40, 20));
+         },
+         "for its text"},
+        {"overlap",
+         [](wxPanel* p) {
+             new wxPanel(p, wxID_ANY, wxPoint(10, 10), wxSize(50, 50));
+             new wxPanel(p, wxID_ANY, wxPoint(40, 40), wxSize(50, 50));
+         },
+         "overlaps"},
+        {"past the edge", [](wxPanel* p) { new wxPanel(p, wxID_ANY, wxPoint(280, 10), wxSize(50, 50)); },
+         "runs past the edge"},
+        {"invisible text",
+         [](wxPanel* p) {
+             p->SetBackgroundColour(wxColour(30, 30, 30));
+             auto* text = new wxStaticText(p, wxID_ANY, "Dark on dark", wxPoint(10, 10));
+             text->SetForegroundColour(wxColour(40, 40, 40));
+         },
+         "contrast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "audit", wxPoint(0, 0), wxSize(300, 200));
+        auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
+        panel->SetBackgroundColour(*wxWHITE);
+        c.build(panel);
+        frame->Show();
+        testsupport::pumpEvents();
+        const auto problems = layoutaudit::problemsOf(frame);
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(problems.empty()) << layoutaudit::joined(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << layoutaudit::joined(problems);
+            EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+        }
+        frame->Destroy();
+        testsupport::pumpEvents();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LongestTextsOnDarkAndLight, EveryWindowTest, ::testing::ValuesIn(kLooks), lookName);

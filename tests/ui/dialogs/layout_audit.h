@@ -5,11 +5,14 @@
 // one another, children running past their parent's edge, a window larger
 // than the screen.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -49,11 +52,41 @@ inline wxSize textRoomNeeded(const wxWindow* window)
     // The toggles state the room of their label as their minimum size.
     if (dynamic_cast<const ui::ThemedCheckBox*>(window) || dynamic_cast<const ui::ThemedRadioButton*>(window))
         return window->GetMinSize();
+    // A single-line field shows its hint, and a read-only one its value, whole.
+    if (auto* field = dynamic_cast<const wxTextCtrl*>(window); field && !field->IsMultiLine()) {
+        int width = 0;
+        field->GetTextExtent(field->GetHint(), &width, nullptr);
+        if (!field->IsEditable()) {
+            int valueWidth = 0;
+            field->GetTextExtent(field->GetValue(), &valueWidth, nullptr);
+            width = std::max(width, valueWidth);
+        }
+        return wxSize(width > 0 ? width + 2 : -1, -1);
+    }
     // A choice narrower than its longest item cuts that item off.
     if (auto* choice = dynamic_cast<const ui::ThemedChoice*>(window))
         return wxSize(choice->GetBestSize().x, -1);
     return wxDefaultSize;
 }
+
+// The WCAG contrast ratio of two colours (1 to 21).
+inline double contrastRatio(const wxColour& a, const wxColour& b)
+{
+    auto luminance = [](const wxColour& c) {
+        auto channel = [](unsigned char v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The least contrast a text keeps against what it stands on: below it a text
+// is all but invisible. (The light theme's accent headings stand at 2.6.)
+inline constexpr double kLeastTextContrast = 2.0;
 
 // Windows whose children may lie outside their client area by design
 // (scrolled content).
@@ -79,6 +112,13 @@ inline void auditChildren(const wxWindow* parent, std::vector<std::string>& prob
         if ((needed.x > 0 && needed.x > rect.width) || (needed.y > 0 && needed.y > rect.height))
             problems.push_back(describe(child) + " needs " + std::to_string(needed.x) + "x" +
                                std::to_string(needed.y) + " for its text, in " + describe(parent));
+        auto* text = dynamic_cast<const wxStaticText*>(child);
+        if (text && text->IsEnabled() && !text->GetLabel().empty()) {
+            const double ratio = contrastRatio(text->GetForegroundColour(), parent->GetBackgroundColour());
+            if (ratio < kLeastTextContrast)
+                problems.push_back(describe(child) + " has a contrast of only " + std::to_string(ratio) + " on " +
+                                   describe(parent));
+        }
         if (!scrollsItsChildren(parent) && !client.Contains(rect) && rect.width > 0 && rect.height > 0)
             problems.push_back(describe(child) + " runs past the edge of " + describe(parent));
     }

@@ -339,3 +339,28 @@ TEST_F(MainFrameResultsTest, ScreenshotsOnALightAndADarkTheme)
     }
     appearance::selectTheme(0);
 }
+
+TEST_F(MainFrameResultsTest, OutagesOfTargetsThatLeaveTheListEndAtOnce)
+{
+    add(watched("alpha.example", {kPing}));
+    add(watched("beta.example", {kPing}));
+    makeFrame();
+    deliver({result("alpha.example", kPing, ScanStatus::Timeout, -1),
+             result("beta.example", kPing, ScanStatus::Available, 3)});
+    ASSERT_EQ(frame->GetTrayStatus(), ui::Outage);
+
+    // Disabled: no enabled target watches it any more.
+    Target disabled = watched("alpha.example", {kPing});
+    disabled.enabled = false;
+    ASSERT_TRUE(TargetStore::instance().updateTarget(disabled));
+    frame->RefreshTargets(0);
+    EXPECT_EQ(frame->GetTrayStatus(), ui::AllAnswering);
+
+    // Deleted, and the list left empty.
+    deliver({result("beta.example", kPing, ScanStatus::Timeout, -1)});
+    ASSERT_EQ(frame->GetTrayStatus(), ui::Outage);
+    emptyStore();
+    frame->RefreshTargets(0);
+    EXPECT_EQ(frame->GetTrayStatus(), ui::AllAnswering);
+    EXPECT_TRUE(frame->GetServiceCards().empty());
+}

@@ -281,6 +281,29 @@ TEST_F(MetricCardTest, FrontFaceOfANewCard)
     }
 }
 
+// A title is drawn whole, but one wider than the card ends at the text
+// area's edge: the card's right padding, border and what lies beyond look
+// as they do under a short title.
+TEST_F(MetricCardTest, ALongTitleStaysInsideTheCard)
+{
+    for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
+        useTheme(themeIndex);
+        MetricCard* shortTitle = make("WEB");
+        MetricCard* longTitle = make("INTRANET PORTAL BEHIND THE OFFICE VPN GATEWAY AND TWO PROXIES");
+        const wxRect rightOfText(280, 20, 20, 24);
+        const wxImage expected = crop(paint(shortTitle), rightOfText);
+        const wxImage actual = crop(paint(longTitle), rightOfText);
+        int different = 0;
+        for (int y = 0; y < rightOfText.height; ++y)
+            for (int x = 0; x < rightOfText.width; ++x)
+                different += pixel(actual, x, y) != pixel(expected, x, y);
+        EXPECT_EQ(different, 0);
+        EXPECT_TRUE(anyNear(paint(longTitle), wxRect(200, 26, 70, 12), accent(), 40)) << "the title reaches the edge";
+        shortTitle->Destroy();
+        longTitle->Destroy();
+    }
+}
+
 TEST_F(MetricCardTest, ValueColours)
 {
     for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
