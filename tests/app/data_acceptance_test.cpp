@@ -345,19 +345,10 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     // Language and scan period, in the settings.
     auto settings = openSettings(pid, *frame);
     ASSERT_TRUE(settings) << "the settings did not open";
-    const auto beforeList = desktop.mappedTopWindows();
-    std::optional<Window> list;
-    ASSERT_TRUE(untilTrue([&] { desktop.click(*settings, spots.languageChoice.x, spots.languageChoice.y); },
-                          [&] { return (list = newTopWindow(beforeList)).has_value(); }))
-        << "the language list did not open";
-    // The list shows every entry, "System default" first, in rows of one
-    // height.
-    const auto [listWidth, listHeight] = desktop.sizeOf(*list);
-    const int entries = static_cast<int>(languages.size()) + 1;
-    const int entry = static_cast<int>(languageRow) + 1;
-    ASSERT_TRUE(untilTrue([&] { desktop.click(*list, listWidth / 2, (2 * entry + 1) * listHeight / (2 * entries)); },
-                          [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
-        << "the language list stayed open";
+    // "System default" comes first, then the languages.
+    pickFromChoice(*settings, spots.languageChoice, static_cast<int>(languageRow) + 1,
+                   static_cast<int>(languages.size()) + 1);
+    ASSERT_FALSE(HasFatalFailure());
     desktop.click(*settings, spots.okButton.x, spots.okButton.y);
     ASSERT_TRUE(waitUntilGone(pid, *settings));
     ASSERT_EQ(setting(readAll(configFile()), "Language"), "de") << readAll(configFile());

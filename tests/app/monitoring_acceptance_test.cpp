@@ -163,19 +163,8 @@ protected:
         desktop.click(frame, kSidebarWidth / 2, desktop.sizeOf(frame).second - 67);
         const auto dialog = waitForDialog(pid, "Add New Target");
         ASSERT_TRUE(dialog) << "the add dialog did not open";
-        const auto before = desktop.mappedTopWindows();
-        std::optional<Window> list;
-        ASSERT_TRUE(untilTrue([&] { desktop.click(*dialog, spots.catalogueChoice.x, spots.catalogueChoice.y); },
-                              [&] { return (list = newTopWindow(before)).has_value(); }))
-            << "the catalogue list did not open";
-        const auto [listWidth, listHeight] = desktop.sizeOf(*list);
-        ASSERT_TRUE(untilTrue(
-            [&] {
-                desktop.click(*list, listWidth / 2,
-                              (2 * spots.serviceRow + 1) * listHeight / (2 * spots.serviceCount));
-            },
-            [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
-            << "the catalogue list stayed open";
+        pickFromChoice(*dialog, spots.catalogueChoice, spots.serviceRow, spots.serviceCount);
+        ASSERT_FALSE(HasFatalFailure());
         desktop.click(*dialog, spots.addButton.x, spots.addButton.y);
         // Typing reaches the field once it has the focus; the dialog says so
         // with its warning when the host stayed empty, and it is typed again.

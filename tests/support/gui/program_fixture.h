@@ -267,6 +267,21 @@ protected:
         return std::nullopt;
     }
 
+    // Opens the themed choice at `choice` in `dialog` and clicks entry `row`
+    // of its list, which shows all `rows` entries in rows of one height.
+    void pickFromChoice(Window dialog, wxPoint choice, int row, int rows)
+    {
+        const auto before = desktop.mappedTopWindows();
+        std::optional<Window> list;
+        ASSERT_TRUE(untilTrue([&] { desktop.click(dialog, choice.x, choice.y); },
+                              [&] { return (list = newTopWindow(before)).has_value(); }))
+            << "the list did not open";
+        const auto [width, height] = desktop.sizeOf(*list);
+        ASSERT_TRUE(untilTrue([&] { desktop.click(*list, width / 2, (2 * row + 1) * height / (2 * rows)); },
+                              [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
+            << "the list stayed open";
+    }
+
     bool waitUntilGone(pid_t pid, Window window, std::chrono::steady_clock::duration limit = 20s)
     {
         return waitFor([&] { return desktop.windowsOf(pid).count(window) == 0; }, limit);
