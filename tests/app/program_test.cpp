@@ -16,158 +16,21 @@
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/uiaction.h>
 
 #include "core/database_manager.h"
 #include "core/service.h"
 #include "core/target.h"
 #include "platform/loopback_servers.h"
-#include "support/core/scratch_folder.h"
-#include "support/gui/program_process.h"
-#include "ui/controls/message_dialog.h"
+#include "support/gui/program_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::hasEnded;
+using testsupport::kStartLimit;
+using testsupport::ProgramFixture;
+using testsupport::readAll;
 using testsupport::waitFor;
-
-// Generous: a sanitizer build on a busy machine starts slowly. Only a hang
-// runs into it.
-constexpr auto kStartLimit = 60s;
-
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One user's folders and one start of the program in them.
-class ProgramFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!testsupport::onlyLoopback())
-            GTEST_SKIP() << "the program is started only in a namespace that has nothing but loopback";
-        ASSERT_TRUE(desktop.ok()) << "no display";
-        executable = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string() + "/tallowbrook";
-        ASSERT_TRUE(std::filesystem::exists(executable)) << executable;
-        for (const char* folder : {"home", "config", "data", "state", "cache", "tmp"})
-            std::filesystem::create_directories(scratch.path() / folder);
-    }
-
-    void TearDown() override
-    {
-        for (pid_t pid : started) {
-            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-
-    std::filesystem::path dataFolder() const { return scratch.path() / "data" / "tallowbrook"; }
-    std::filesystem::path databaseFile() const { return dataFolder() / "tallowbrook.db"; }
-    std::filesystem::path logFile() const { return scratch.path() / "state" / "tallowbrook" / "tallowbrook.log"; }
-    std::string log() const { return readAll(logFile()); }
-
-    pid_t start(const std::string& outputName = "output")
-    {
-        const pid_t pid = testsupport::spawnProgram(executable,
-                                                    {
-                                                        {"HOME", (scratch.path() / "home").string()},
-                                                        {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
-                                                        {"XDG_DATA_HOME", (scratch.path() / "data").string()},
-                                                        {"XDG_STATE_HOME", (scratch.path() / "state").string()},
-                                                        {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
-                                                        {"TMPDIR", (scratch.path() / "tmp").string()},
-                                                    },
-                                                    (scratch.path() / (outputName + ".txt")).string());
-        if (pid > 0)
-            started.push_back(pid);
-        return pid;
-    }
-
-    std::string output(const std::string& name = "output") const
-    {
-        return readAll(scratch.path() / (name + ".txt"));
-    }
-
-    std::optional<Window> waitForWindow(pid_t pid) { return desktop.waitForWindow(pid, "Tallowbrook", kStartLimit); }
-
-    std::optional<int> waitForExit(pid_t pid, std::chrono::steady_clock::duration limit)
-    {
-        const auto status = testsupport::waitForExit(pid, limit);
-        if (status)
-            std::erase(started, pid);
-        return status;
-    }
-
-    // A database that holds only `target`, so no example host is added.
-    void prepareDatabase(const Target& target)
-    {
-        std::filesystem::create_directories(dataFolder());
-        DatabaseManager db;
-        ASSERT_TRUE(db.open(databaseFile().string()));
-        ASSERT_TRUE(db.initialize());
-        ASSERT_TRUE(db.seedDefaultServices());
-        ASSERT_TRUE(db.saveTarget(target));
-        db.close();
-    }
-
-    static Target loopbackTarget(std::uint16_t httpPort, bool enabled)
-    {
-        Target target;
-        target.hostname = "127.0.0.1";
-        target.ipAddress = "127.0.0.1";
-        target.enabled = enabled;
-        target.services.push_back(makeHttpService("HTTP", httpPort, 200));
-        return target;
-    }
-
-    // The user's close of the main window, the one way every test ends the
-    // program: the close box, then a real click on Yes in the quit question.
-    // The box is laid out in this process too to find where its Yes lies; a
-    // click the box missed while it was still coming up is made again.
-    void closeMainWindow(pid_t pid, Window window)
-    {
-        desktop.askToClose(window);
-        const wxPoint yes = yesButtonCentre();
-        for (int attempt = 0; attempt < 10 && !hasEnded(pid); ++attempt) {
-            const auto question = desktop.waitForTitledWindow(pid, "Quit Tallowbrook", 10s);
-            if (!question)
-                return;
-            const auto point = desktop.screenPoint(*question, yes.x, yes.y);
-            ASSERT_TRUE(point);
-            wxUIActionSimulator input;
-            input.MouseMove(point->first, point->second);
-            input.MouseClick();
-            if (waitFor([&] { return hasEnded(pid) || desktop.windowsOf(pid).count(*question) == 0; }, 5s))
-                return;
-        }
-    }
-
-    static wxPoint yesButtonCentre()
-    {
-        ui::MessageDialog box(nullptr, "Quit Tallowbrook", "Are you sure you want to quit Tallowbrook?",
-                              ui::MessageDialog::Question);
-        wxWindow* yes = box.FindWindow(wxID_YES);
-        return yes ? yes->GetRect().GetPosition() + yes->GetSize() / 2 : wxPoint();
-    }
-
-    void closeAndExpectCleanExit(pid_t pid, Window window)
-    {
-        closeMainWindow(pid, window);
-        const auto status = waitForExit(pid, kStartLimit);
-        ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
-        EXPECT_EQ(*status, 0) << output();
-    }
-
-    testsupport::ScratchFolder scratch;
-    testsupport::Desktop desktop;
-    std::string executable;
-    std::vector<pid_t> started;
-};
 
 } // namespace
 
@@ -278,15 +141,14 @@ TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
         {"Theme=7\nSaturation=-1\n", "Theme=4", "Saturation=8"},
         {"Theme=-3\nSaturation=3\n", "Theme=0", "Saturation=3"},
     };
-    const auto configFile = scratch.path() / "config" / "tallowbrook.conf";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        std::ofstream(configFile) << "[General]\n" << c.stored;
+        std::ofstream(configFile()) << "[General]\n" << c.stored;
         const pid_t pid = start();
         ASSERT_GT(pid, 0);
         const auto window = waitForWindow(pid);
         ASSERT_TRUE(window) << output();
-        const std::string stored = readAll(configFile);
+        const std::string stored = readAll(configFile());
         EXPECT_NE(stored.find(c.theme), std::string::npos) << stored;
         EXPECT_NE(stored.find(c.saturation), std::string::npos) << stored;
         closeAndExpectCleanExit(pid, *window);

@@ -2,25 +2,31 @@
 
 // Starting the real executable from a test or a benchmark and watching its
 // windows on the display. Header-only, since it needs Xlib: a binary that
-// includes it links X11.
+// includes it links X11 and Xtst.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -75,10 +81,10 @@ inline bool onlyLoopback()
     return interfaces == 1;
 }
 
-// Starts `executable` with this process's environment, `overrides` replacing
-// or adding variables, standard output and error going to `outputFile`.
-// Returns the process id, or -1.
-inline pid_t spawnProgram(const std::string& executable, const std::map<std::string, std::string>& overrides,
+// Starts `argv` (the program's full path first) with this process's
+// environment, `overrides` replacing or adding variables, standard output and
+// error going to `outputFile`. Returns the process id, or -1.
+inline pid_t spawnCommand(std::vector<std::string> argv, const std::map<std::string, std::string>& overrides,
                           const std::string& outputFile)
 {
     std::vector<std::string> env;
@@ -93,17 +99,25 @@ inline pid_t spawnProgram(const std::string& executable, const std::map<std::str
     for (auto& text : env)
         envp.push_back(text.data());
     envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (auto& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+inline pid_t spawnProgram(const std::string& executable, const std::map<std::string, std::string>& overrides,
+                          const std::string& outputFile)
+{
+    return spawnCommand({executable}, overrides, outputFile);
 }
 
 // A window-manager protocol message (WM_PROTOCOLS) for `window`: `protocol`
@@ -141,6 +155,7 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     bool ok() const { return display != nullptr; }
+    Window root() const { return DefaultRootWindow(display); }
 
     // Mapped windows of the process, with their titles.
     std::map<Window, std::string> windowsOf(pid_t pid)
@@ -205,6 +220,112 @@ public:
         return static_cast<std::uint32_t>(value & 0xFFFFFF);
     }
 
+    // Every mapped window straight under the root, of any process: popups
+    // of the toolkit carry no process id.
+    std::set<Window> mappedTopWindows()
+    {
+        std::set<Window> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found.insert(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The window's size in pixels, (0, 0) when it cannot be read.
+    std::pair<int, int> sizeOf(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return {0, 0};
+        return {attributes.width, attributes.height};
+    }
+
+    // The window as the screen shows it, 0xRRGGBB row by row.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+
+        // Pixels of exactly `colour` in the rows [firstRow, endRow).
+        std::size_t count(std::uint32_t colour, int firstRow = 0, int endRow = 1 << 30) const
+        {
+            const auto begin = static_cast<std::size_t>(std::clamp(firstRow, 0, height)) * static_cast<std::size_t>(width);
+            const auto end = static_cast<std::size_t>(std::clamp(endRow, 0, height)) * static_cast<std::size_t>(width);
+            return begin < end ? static_cast<std::size_t>(std::count(pixels.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                                     pixels.begin() + static_cast<std::ptrdiff_t>(end), colour))
+                               : 0;
+        }
+    };
+    Picture capture(Window window)
+    {
+        Picture picture;
+        const auto [width, height] = sizeOf(window);
+        if (width <= 0 || height <= 0)
+            return picture;
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return picture;
+    }
+
+    // A left click at a point of the window, through the server's own input
+    // queue (XTest), as a mouse would give it.
+    void click(Window window, int x, int y)
+    {
+        const auto point = screenPoint(window, x, y);
+        if (!point)
+            return;
+        XTestFakeMotionEvent(display, DefaultScreen(display), point->first, point->second, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+
+    // Gives the window the keyboard, as a window manager would on a click.
+    void focus(Window window)
+    {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+
+    // A press and release of `key` (an X key symbol such as XK_Return), with
+    // Control held when `control`, through the server's input queue.
+    void pressKey(KeySym key, bool control = false)
+    {
+        const KeyCode controlCode = XKeysymToKeycode(display, XK_Control_L);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, True, CurrentTime);
+        typeKey(key);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, False, CurrentTime);
+        XFlush(display);
+    }
+
+    // Types printable ASCII text key by key.
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            typeKey(static_cast<KeySym>(static_cast<unsigned char>(c)));
+        XFlush(display);
+    }
+
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {
@@ -234,6 +355,25 @@ private:
             collect(children[i], pid, found);
         if (children)
             XFree(children);
+    }
+
+    // Latin-1 key symbols equal their characters; Shift is held for those
+    // that sit on the shifted level of their key.
+    void typeKey(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        if (code == 0)
+            return;
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key && XkbKeycodeToKeysym(display, code, 0, 1) == key;
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     long windowPid(Window window)
