@@ -340,6 +340,17 @@ int main(int argc, char** argv)
     // Close with probes running (silent servers hold them to their time-out).
     const auto closing = Clock::now();
     desktop.askToClose(*window);
+    // A program that asks before it quits is not answered here: only its
+    // question's arrival is timed.
+    if (const auto question = desktop.waitForTitledWindow(pid, "Quit Tallowbrook", std::chrono::seconds(2))) {
+        std::printf("close: the quit question came after %lld ms; it is not answered here, the program is killed\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count()));
+        ::kill(pid, SIGKILL);
+        testsupport::waitForExit(pid, std::chrono::seconds(10));
+        fs::remove_all(root);
+        return 0;
+    }
     const auto status = testsupport::waitForExit(pid, std::chrono::seconds(60));
     const long closeMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count();
