@@ -229,48 +229,65 @@ bool AppConfig::save()
 
 void AppConfig::setTheme(int value)
 {
+    if (theme == value)
+        return;
     theme = value;
     save();
 }
 
 void AppConfig::setSaturation(int value)
 {
+    if (saturation == value)
+        return;
     saturation = value;
     save();
 }
 
 void AppConfig::setBloom(bool value)
 {
+    if (bloom == value)
+        return;
     bloom = value;
     save();
 }
 
 void AppConfig::setBoldBorders(bool value)
 {
+    if (boldBorders == value)
+        return;
     boldBorders = value;
     save();
 }
 
 void AppConfig::setScanPeriod(int seconds)
 {
-    scanPeriod.store(std::clamp(seconds, kMinScanPeriod, kMaxScanPeriod), std::memory_order_relaxed);
+    const int clamped = std::clamp(seconds, kMinScanPeriod, kMaxScanPeriod);
+    if (clamped == getScanPeriod())
+        return;
+    scanPeriod.store(clamped, std::memory_order_relaxed);
     save();
 }
 
 void AppConfig::setHideToTray(bool value)
 {
+    if (hideToTray == value)
+        return;
     hideToTray = value;
     save();
 }
 
 void AppConfig::setOsNotifications(bool value)
 {
+    if (osNotifications == value)
+        return;
     osNotifications = value;
     save();
 }
 
 void AppConfig::setAlarmMode(int value)
 {
+    if (alarmMode == value)
+        return;
     alarmMode = value;
     save();
 }

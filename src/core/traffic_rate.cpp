@@ -14,11 +14,11 @@ constexpr double kFrameLineBytes = 1538;
 
 }  // namespace
 
-void pushHistory(std::vector<double>& history, double value)
+void pushHistory(std::vector<double>& history, double value, std::size_t length)
 {
     history.push_back(value);
-    if (history.size() > kTrafficHistoryLength)
-        history.erase(history.begin(), history.end() - kTrafficHistoryLength);
+    if (history.size() > length)
+        history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(length));
 }
 
 double octetRate(std::uint64_t previous, std::uint64_t current, double seconds)

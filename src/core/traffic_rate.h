@@ -15,8 +15,8 @@
 // Samples a traffic history keeps: one per second over the chart's span.
 inline constexpr std::size_t kTrafficHistoryLength = 145;
 
-// Appends `value`, dropping the oldest so that at most 145 remain.
-void pushHistory(std::vector<double>& history, double value);
+// Appends `value`, dropping the oldest so that at most `length` remain.
+void pushHistory(std::vector<double>& history, double value, std::size_t length = kTrafficHistoryLength);
 
 // KB/s of the octets counted between two readings `seconds` apart; 0 when
 // the count went down (a reset) or no time passed.

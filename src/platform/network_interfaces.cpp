@@ -18,7 +18,7 @@
 
 namespace {
 
-struct AddressListDeleter {
+struct InterfaceListDeleter {
     void operator()(ifaddrs* list) const { freeifaddrs(list); }
 };
 
@@ -71,7 +71,7 @@ std::vector<InterfaceAddressEntry> readInterfaceAddresses()
     ifaddrs* raw = nullptr;
     if (getifaddrs(&raw) != 0)
         return {};
-    std::unique_ptr<ifaddrs, AddressListDeleter> list(raw);
+    std::unique_ptr<ifaddrs, InterfaceListDeleter> list(raw);
 
     std::vector<InterfaceAddressEntry> entries;
     std::map<std::string, unsigned> indexByName;

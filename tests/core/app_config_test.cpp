@@ -513,3 +513,22 @@ TEST_F(AppConfigTest, NumbersBeyondSixtyFourBitsClampLikeOtherLargeNumbers)
     EXPECT_EQ(config->getScanPeriod(), AppConfig::kMinScanPeriod);
     EXPECT_EQ(config->getTheme(), 0);
 }
+
+// The appearance is stored again at every theme change and slider step:
+// a value that did not change writes nothing.
+TEST_F(AppConfigTest, ASetterGivenTheStoredValueWritesNothing)
+{
+    AppConfig config(path());
+    config.setTheme(0);
+    config.setBloom(true);
+    config.setBoldBorders(true);
+    config.setScanPeriod(60);
+    config.setAlarmMode(1);
+    config.setHideToTray(false);
+    config.setOsNotifications(true);
+    config.setSaturation(-1);
+    EXPECT_FALSE(fs::exists(file));
+    config.setScanPeriod(5);  // clamped to 30: a change
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(config.getScanPeriod(), AppConfig::kMinScanPeriod);
+}

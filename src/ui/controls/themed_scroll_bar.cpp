@@ -32,11 +32,14 @@ ThemedScrollBar::~ThemedScrollBar()
 
 void ThemedScrollBar::SetScrollbar(int newPosition, int newThumbSize, int newRange, int newPageSize)
 {
+    const int oldPosition = position, oldThumb = thumbSize, oldRange = range, oldPage = pageSize;
     thumbSize = std::max(0, newThumbSize);
     range = std::max(0, newRange);
     pageSize = std::max(1, newPageSize);
     position = std::clamp(newPosition, 0, MaxPosition());
-    Refresh();
+    // Callers set the bar on every tick of their own; repaint only a change.
+    if (position != oldPosition || thumbSize != oldThumb || range != oldRange || pageSize != oldPage)
+        Refresh();
 }
 
 void ThemedScrollBar::SetOnScroll(std::function<void(int)> callback)

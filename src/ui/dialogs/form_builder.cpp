@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
@@ -162,10 +163,10 @@ void focusAfterDefaultButton(wxWindow* window)
     wxWindow* top = wxGetTopLevelParent(window);
     if (!top)
         return;
-    top->CallAfter([top, window] {
-        // The window may have gone with its dialog's children meanwhile.
-        if (top->FindWindow(window->GetId()) == window)
-            window->SetFocus();
+    // The window may have gone with its dialog's children meanwhile.
+    top->CallAfter([field = wxWeakRef<wxWindow>(window)] {
+        if (field)
+            field->SetFocus();
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/app_config.h"
 #include "core/database_manager.h"
+#include "core/traffic_rate.h"
 #include "scan/scan_scheduler.h"
 #include "ui/main/card_page_view.h"
 #include "ui/main/chart_series.h"
@@ -142,9 +143,7 @@ void MainFrame::OnScanResults(wxCommandEvent&)
         if (history == latencyHistory.end())
             continue;  // a service without a card
         std::vector<double>& values = history->second;
-        values.push_back(chartLatency(result));
-        if (values.size() > kLatencyHistoryLength)
-            values.erase(values.begin(), values.end() - kLatencyHistoryLength);
+        pushHistory(values, chartLatency(result), kLatencyHistoryLength);
         const auto found = cardIndexByService.find(result.svcName);
         if (found == cardIndexByService.end() || found->second >= serviceCards.size())
             continue;
