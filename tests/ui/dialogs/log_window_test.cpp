@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,6 +173,66 @@ TEST_F(LogWindowTest, ClearEmptiesViewAndFileAndTheNextLineShowsAlone)
     EXPECT_TRUE(shown().StartsWith(wxString::FromUTF8(entry(100)) + "\n"));
     EXPECT_EQ(shown().Freq('\n'), 40u);
     EXPECT_TRUE(clear->IsEnabled());
+}
+
+// The reader polls while Clear is half done: nothing read before the Clear
+// may come back, however the two steps and a poll fall.
+TEST_F(LogWindowTest, APollDuringClearBringsNoOldLineBack)
+{
+    logLines(0, 30);
+    open();
+    ASSERT_TRUE(waitForEntry(29));
+    bool polled = false;
+    window->SetClearHook([&] {
+        // Two finished polls: at least one began after the first step.
+        const std::uint64_t start = window->PollsDone();
+        polled = waitFor([&] { return window->PollsDone() >= start + 2; });
+    });
+    clear->Click();
+    ASSERT_TRUE(polled);
+    window->SetClearHook({});
+    EXPECT_EQ(fs::file_size(log), 0u);
+
+    logLines(100, 101);
+    ASSERT_TRUE(waitForEntry(100));
+    // A further poll and tick after the new line: still nothing old.
+    const std::uint64_t after = window->PollsDone();
+    ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= after + 2; }));
+    testsupport::pumpEvents(20);
+    EXPECT_EQ(shown(), wxString::FromUTF8(entry(100)) + "\n");
+}
+
+// A log that cannot be emptied (here a symbolic link, which Clear never
+// follows) keeps its lines and the view; the user is told.
+TEST_F(LogWindowTest, AClearThatCannotEmptyTheFileKeepsTheViewAndSaysSo)
+{
+    const fs::path real = folder.path() / "real.log";
+    log = real;
+    logLines(0, 5);
+    log = folder.path() / "tallowbrook.log";
+    fs::create_symlink(real, log);
+    open();
+    ASSERT_TRUE(waitForEntry(4));
+    const wxString before = shown();
+
+    auto& script = testsupport::modalDialogs();
+    clear->Click();
+    ASSERT_EQ(script.dialogs().size(), 1u);
+    EXPECT_EQ(script.dialogs()[0].title, "Could not clear the log");
+    EXPECT_EQ(script.dialogs()[0].text,
+              "The log file " + wxString::FromUTF8(log.string()) + " could not be emptied.");
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(clear->IsEnabled());
+    EXPECT_GT(fs::file_size(real), 0u);
+
+    // Following goes on where it was: the lines come once.
+    logLines(5, 6);
+    ASSERT_TRUE(waitForEntry(5));
+    const std::uint64_t after = window->PollsDone();
+    ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= after + 2; }));
+    testsupport::pumpEvents(20);
+    EXPECT_EQ(shown().Freq('\n'), 6u);
+    EXPECT_TRUE(shown().StartsWith(wxString::FromUTF8(entry(0)) + "\n"));
 }
 
 TEST_F(LogWindowTest, ALogReplacedFromOutsideIsReadFromItsStart)
