@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileLogger::FileLogger(std::string path) : path(std::move(path))
+#include <utility>
+
+FileLogger::FileLogger(std::string path, std::uint64_t rolloverBytes)
+    : path(std::move(path))
+    , rolloverBytes(rolloverBytes)
 {
     if (!this->path.empty())
         open();
@@ -73,6 +77,28 @@ bool FileLogger::fileGone() const
     return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
 }
 
+void FileLogger::rollOverWhenFull()
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= rolloverBytes)
+        return;
+    // rename replaces an older ".1" in one step, and a link planted there is
+    // replaced, never followed. A reader holding the old file reads it to its
+    // end and then follows the new one.
+    const std::string rolled = path + ".1";
+    if (::rename(path.c_str(), rolled.c_str()) != 0) {
+        if (!rolloverFailed) {
+            const std::string message = "Failed to roll over log file: " + path + "\n";
+            std::fwrite(message.data(), 1, message.size(), stderr);
+            std::fflush(stderr);
+        }
+        rolloverFailed = true;
+        return;
+    }
+    rolloverFailed = false;
+    reopen();
+}
+
 void FileLogger::write(LogLevel, const std::string& line)
 {
     if (path.empty())
@@ -98,4 +124,5 @@ void FileLogger::write(LogLevel, const std::string& line)
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    rollOverWhenFull();
 }

@@ -252,6 +252,35 @@ TEST_F(LogWindowTest, ALogReplacedFromOutsideIsReadFromItsStart)
     EXPECT_NE(shown().Find(wxString::FromUTF8(entry(4) + "\n" + entry(50) + "\n")), wxNOT_FOUND);
 }
 
+// The logger moves a full file aside as tallowbrook.log.1 and starts a new
+// one while the viewer follows it: every line shows once, in order.
+TEST_F(LogWindowTest, ARolloverOfTheLogShowsEveryLineOnce)
+{
+    const auto lineBytes = static_cast<std::uint64_t>(entry(0).size() + 1);
+    sink = std::make_unique<FileLogger>(log.string(), 15 * lineBytes);
+    logLines(0, 10);
+    open();
+    ASSERT_TRUE(waitForEntry(9));
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += entry(i) + "\n";
+    // Rounds one and three pass the limit, each once, while the viewer polls.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const int from = 10 * round;
+        logLines(from, from + 10);
+        for (int i = from; i < from + 10; ++i)
+            expected += entry(i) + "\n";
+        ASSERT_TRUE(waitForEntry(from + 9));
+        const std::uint64_t polled = window->PollsDone();
+        ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= polled + 2; }));
+        testsupport::pumpEvents(20);
+        EXPECT_EQ(shown(), wxString::FromUTF8(expected));
+    }
+    EXPECT_TRUE(fs::exists(log.string() + ".1")) << "the logger rolled the file over";
+    EXPECT_LE(fs::file_size(log), 15 * lineBytes);
+}
+
 // The view's line arithmetic rests on GTK scrolling in pixels of one
 // character height of the view's font per line.
 TEST_F(LogWindowTest, OneLineScrollsByOneCharacterHeight)
