@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 FileLogger::FileLogger(std::string path, std::uint64_t rolloverBytes)
@@ -61,8 +62,9 @@ void FileLogger::setPath(std::string newPath)
     reopen();
 }
 
-bool FileLogger::fileGone() const
+bool FileLogger::fileGone(std::uint64_t& size) const
 {
+    size = 0;
     if (fd < 0)
         return true;
     struct stat atPath {};
@@ -74,14 +76,12 @@ bool FileLogger::fileGone() const
     struct stat open {};
     if (::fstat(fd, &open) != 0)
         return true;
+    size = static_cast<std::uint64_t>(std::max<off_t>(open.st_size, 0));
     return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
 }
 
-void FileLogger::rollOverWhenFull()
+void FileLogger::rollOver()
 {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= rolloverBytes)
-        return;
     // rename replaces an older ".1" in one step, and a link planted there is
     // replaced, never followed. A reader holding the old file reads it to its
     // end and then follows the new one.
@@ -103,8 +103,14 @@ void FileLogger::write(LogLevel, const std::string& line)
 {
     if (path.empty())
         return;
-    if (fileGone())
+    std::uint64_t size = 0;
+    if (fileGone(size)) {
         reopen();
+        size = 0;
+    }
+    // A file past its limit is moved aside before the line goes to a new one.
+    if (fd >= 0 && size > rolloverBytes)
+        rollOver();
     if (fd < 0)
         return;
 
@@ -124,5 +130,4 @@ void FileLogger::write(LogLevel, const std::string& line)
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    rollOverWhenFull();
 }

@@ -9,7 +9,7 @@
 // file always sees whole lines. The file is opened without following a
 // symbolic link, and opened anew when it was deleted or replaced. Once it has
 // passed its size limit it is renamed to the same name with ".1" (replacing
-// an older one) and a new file is started, so the log stays bounded.
+// an older one) and the next line starts a new file, so the log stays bounded.
 class FileLogger : public ILoggerSink {
 public:
     static constexpr std::uint64_t kRolloverBytes = 16 * 1024 * 1024;
@@ -28,10 +28,11 @@ public:
 
 private:
     void close();
-    // True when the path no longer names the file that is open.
-    bool fileGone() const;
-    // Moves a file past the limit aside and starts a new one.
-    void rollOverWhenFull();
+    // True when the path no longer names the file that is open; `size` is
+    // the open file's size (0 when unknown).
+    bool fileGone(std::uint64_t& size) const;
+    // Moves the full file aside and starts a new one.
+    void rollOver();
 
     std::string path;
     std::uint64_t rolloverBytes;

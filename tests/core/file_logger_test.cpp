@@ -126,8 +126,8 @@ TEST_F(FileLoggerTest, WritesGoToTheEndAfterTheFileWasTruncated)
 }
 
 // Past its size limit the file becomes tallowbrook.log.1 (replacing an older
-// one) and a new file starts, again for its owner alone: at most about twice
-// the limit stays on disk.
+// one) and the next line starts a new file, again for its owner alone: at
+// most about twice the limit stays on disk.
 TEST_F(FileLoggerTest, PassingTheLimitRollsTheFileOverToDotOne)
 {
     const mode_t saved = ::umask(0);
@@ -136,22 +136,21 @@ TEST_F(FileLoggerTest, PassingTheLimitRollsTheFileOverToDotOne)
     FileLogger sink(path, 20);
     const std::string line = "0123456789";  // 11 bytes with its line end
     sink.write(LogLevels::Info, line);
-    EXPECT_EQ(read(path), line + "\n");
-    EXPECT_EQ(read(rolled), "from an earlier run\n") << "not past the limit yet";
-
     sink.write(LogLevels::Info, line);  // 22 bytes: past the limit
+    EXPECT_EQ(read(path), line + "\n" + line + "\n");
+    EXPECT_EQ(read(rolled), "from an earlier run\n");
+
+    sink.write(LogLevels::Info, "next");
     EXPECT_EQ(read(rolled), line + "\n" + line + "\n");
-    ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(read(path), "next\n");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    sink.write(LogLevels::Info, "next");
-    EXPECT_EQ(read(path), "next\n");
     sink.write(LogLevels::Info, "and one more line");
-    EXPECT_EQ(read(rolled), "next\nand one more line\n");
-    EXPECT_EQ(fs::file_size(path), 0u);
+    sink.write(LogLevels::Info, "last");
+    EXPECT_EQ(read(rolled), "next\nand one more line\n") << "the older one replaced";
+    EXPECT_EQ(read(path), "last\n");
     ::umask(saved);
 }
 
@@ -162,10 +161,10 @@ TEST_F(FileLoggerTest, ARolloverThatFailsKeepsLoggingAndSaysSoOnce)
     fs::create_directory(path + ".1");
     FileLogger sink(path, 5);
     const std::string errors = captureStderr([&] {
-        for (const char* text : {"first", "second", "third"})
+        for (const char* text : {"first", "second", "third", "fourth"})
             sink.write(LogLevels::Info, text);
     });
-    EXPECT_EQ(read(path), "first\nsecond\nthird\n");
+    EXPECT_EQ(read(path), "first\nsecond\nthird\nfourth\n");
     EXPECT_EQ(errors, "Failed to roll over log file: " + path + "\n");
 }
 
