@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
-#include <wx/log.h>
 #include <wx/stattext.h>
 
 #include "app/build_version.h"
@@ -18,6 +17,7 @@
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
 #include "support/gui/synthetic_input.h"
+#include "support/gui/toolkit_log_recorder.h"
 #include "ui/controls/pulse_logo.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/dialogs/about_window.h"
@@ -31,19 +31,6 @@ protected:
     {
         appearance::selectTheme(0);
         appearance::setSaturationLevel(8);
-    }
-};
-
-// Whatever reaches the toolkit's log, which its GUI target would show.
-class RecordingLog : public wxLog {
-public:
-    std::vector<wxString> shown;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Info)
-            shown.push_back(msg);
     }
 };
 
@@ -107,7 +94,7 @@ TEST_F(AboutWindowTest, ALinkThatCannotOpenLogsOneWarnLineAndNothingForTheToolki
 {
     testsupport::ScratchFolder emptyFolder;
     const testsupport::ScopedEnv path("PATH", emptyFolder.path().string());
-    auto* toolkitLog = new RecordingLog;
+    auto* toolkitLog = new testsupport::ToolkitLogRecorder;
     wxLog* previous = wxLog::SetActiveTarget(toolkitLog);
     testsupport::LogCapture& lines = testsupport::LogCapture::instance();
     lines.clear();

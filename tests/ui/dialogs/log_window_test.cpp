@@ -96,6 +96,21 @@ protected:
         return event.GetSkipped();
     }
 
+    // Waits for `count` more finished polls of the reader; false on a hang.
+    bool waitForPolls(std::uint64_t count)
+    {
+        const std::uint64_t start = window->PollsDone();
+        return waitFor([&] { return window->PollsDone() >= start + count; });
+    }
+    // Two more polls and the ticks after them: whatever the reader was to
+    // hand over has reached the view.
+    bool settled()
+    {
+        const bool polled = waitForPolls(2);
+        testsupport::pumpEvents(20);
+        return polled;
+    }
+
     bool watching() const { return status->GetLabel().StartsWith("Watching "); }
     wxString shown() const { return text->GetValue(); }
     // Waits until the view ends with the entry, and its layout is done.
@@ -183,11 +198,8 @@ TEST_F(LogWindowTest, APollDuringClearBringsNoOldLineBack)
     open();
     ASSERT_TRUE(waitForEntry(29));
     bool polled = false;
-    window->SetClearHook([&] {
-        // Two finished polls: at least one began after the first step.
-        const std::uint64_t start = window->PollsDone();
-        polled = waitFor([&] { return window->PollsDone() >= start + 2; });
-    });
+    // Two finished polls: at least one began after the first step.
+    window->SetClearHook([&] { polled = waitForPolls(2); });
     clear->Click();
     ASSERT_TRUE(polled);
     window->SetClearHook({});
@@ -195,10 +207,8 @@ TEST_F(LogWindowTest, APollDuringClearBringsNoOldLineBack)
 
     logLines(100, 101);
     ASSERT_TRUE(waitForEntry(100));
-    // A further poll and tick after the new line: still nothing old.
-    const std::uint64_t after = window->PollsDone();
-    ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= after + 2; }));
-    testsupport::pumpEvents(20);
+    // Further polls and ticks after the new line: still nothing old.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(shown(), wxString::FromUTF8(entry(100)) + "\n");
 }
 
@@ -228,9 +238,7 @@ TEST_F(LogWindowTest, AClearThatCannotEmptyTheFileKeepsTheViewAndSaysSo)
     // Following goes on where it was: the lines come once.
     logLines(5, 6);
     ASSERT_TRUE(waitForEntry(5));
-    const std::uint64_t after = window->PollsDone();
-    ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= after + 2; }));
-    testsupport::pumpEvents(20);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(shown().Freq('\n'), 6u);
     EXPECT_TRUE(shown().StartsWith(wxString::FromUTF8(entry(0)) + "\n"));
 }
@@ -272,9 +280,7 @@ TEST_F(LogWindowTest, ARolloverOfTheLogShowsEveryLineOnce)
         for (int i = from; i < from + 10; ++i)
             expected += entry(i) + "\n";
         ASSERT_TRUE(waitForEntry(from + 9));
-        const std::uint64_t polled = window->PollsDone();
-        ASSERT_TRUE(waitFor([&] { return window->PollsDone() >= polled + 2; }));
-        testsupport::pumpEvents(20);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(shown(), wxString::FromUTF8(expected));
     }
     EXPECT_TRUE(fs::exists(log.string() + ".1")) << "the logger rolled the file over";
