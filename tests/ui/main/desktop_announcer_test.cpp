@@ -112,10 +112,14 @@ TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
     {
         DesktopAnnouncer announcer;
         announcer.showNotification("Tallowbrook", OutageNotifier::notificationText({{"alpha", "HTTP"}}), frame);
+        // The monitor prints the hints (the icon's bytes first) after the
+        // text: wait for the urgency's value too, not just the text.
         const bool arrived = waitFor([&] {
             const std::string text = readFile(seen);
+            const auto urgency = text.find("string \"urgency\"");
             return text.find("member=Notify") != std::string::npos &&
-                   text.find("string \"alpha is not answering on HTTP.\"") != std::string::npos;
+                   text.find("string \"alpha is not answering on HTTP.\"") != std::string::npos &&
+                   urgency != std::string::npos && text.find("byte", urgency) != std::string::npos;
         });
         const std::string text = readFile(seen);
         EXPECT_TRUE(arrived) << text;
