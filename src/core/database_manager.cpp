@@ -730,14 +730,13 @@ bool DatabaseManager::updateService(const std::string& oldName, const Service& s
         const char* sql;
         bool onRenameOnly;
     };
-    static constexpr std::array<Stage, 7> stages = {{
+    static constexpr std::array<Stage, 6> stages = {{
         {"catalogue row", dbsql::kUpdateCatalogueRow, false},
+        {"overrides", dbsql::kMoveOverrides, false},
         {"target services", dbsql::kUpdateTargetServices, false},
         {"scan history", dbsql::kRenameHistory, true},
         {"latest results", dbsql::kRenameLatest, true},
         {"daily rollup", dbsql::kRenameDaily, true},
-        {"overrides", dbsql::kDropShadowedOverrides, true},
-        {"overrides", dbsql::kRenameOverrides, true},
     }};
     const char* failedStage = nullptr;
     for (const Stage& stage : stages) {

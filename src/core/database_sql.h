@@ -166,12 +166,13 @@ inline constexpr const char* kRenameLatest =
 inline constexpr const char* kRenameDaily =
     "UPDATE scan_daily SET svc_name = :new WHERE svc_name = :old AND hostname IN ("
     "SELECT hostname FROM scan_results WHERE svc_name = :new AND protocol = :proto AND port = :port);";
-// An override under the old name replaces one under the new name.
-inline constexpr const char* kDropShadowedOverrides =
-    "DELETE FROM target_http_overrides WHERE svc_name = :new AND hostname IN ("
-    "SELECT hostname FROM target_http_overrides WHERE svc_name = :old);";
-inline constexpr const char* kRenameOverrides =
-    "UPDATE target_http_overrides SET svc_name = :new WHERE svc_name = :old;";
+// Before the target services take the catalogue's name: an override follows
+// its host's service of this protocol and port from whatever name that
+// service had, replacing one under the new name.
+inline constexpr const char* kMoveOverrides =
+    "UPDATE OR REPLACE target_http_overrides SET svc_name = :new WHERE svc_name <> :new AND EXISTS ("
+    "SELECT 1 FROM target_services ts WHERE ts.hostname = target_http_overrides.hostname "
+    "AND ts.svc_name = target_http_overrides.svc_name AND ts.protocol = :proto AND ts.port = :port);";
 
 // --- history ---------------------------------------------------------------
 

@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileLogger::FileLogger(std::string path) : path(std::move(path))
+#include <algorithm>
+#include <utility>
+
+FileLogger::FileLogger(std::string path, std::uint64_t rolloverBytes)
+    : path(std::move(path))
+    , rolloverBytes(rolloverBytes)
 {
     if (!this->path.empty())
         open();
@@ -57,8 +62,9 @@ void FileLogger::setPath(std::string newPath)
     reopen();
 }
 
-bool FileLogger::fileGone() const
+bool FileLogger::fileGone(std::uint64_t& size) const
 {
+    size = 0;
     if (fd < 0)
         return true;
     struct stat atPath {};
@@ -70,15 +76,41 @@ bool FileLogger::fileGone() const
     struct stat open {};
     if (::fstat(fd, &open) != 0)
         return true;
+    size = static_cast<std::uint64_t>(std::max<off_t>(open.st_size, 0));
     return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
+}
+
+void FileLogger::rollOver()
+{
+    // rename replaces an older ".1" in one step, and a link planted there is
+    // replaced, never followed. A reader holding the old file reads it to its
+    // end and then follows the new one.
+    const std::string rolled = path + ".1";
+    if (::rename(path.c_str(), rolled.c_str()) != 0) {
+        if (!rolloverFailed) {
+            const std::string message = "Failed to roll over log file: " + path + "\n";
+            std::fwrite(message.data(), 1, message.size(), stderr);
+            std::fflush(stderr);
+        }
+        rolloverFailed = true;
+        return;
+    }
+    rolloverFailed = false;
+    reopen();
 }
 
 void FileLogger::write(LogLevel, const std::string& line)
 {
     if (path.empty())
         return;
-    if (fileGone())
+    std::uint64_t size = 0;
+    if (fileGone(size)) {
         reopen();
+        size = 0;
+    }
+    // A file past its limit is moved aside before the line goes to a new one.
+    if (fd >= 0 && size > rolloverBytes)
+        rollOver();
     if (fd < 0)
         return;
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/logger.h"
 
 // Appends log lines to a file, one write per line, so a reader following the
 // file always sees whole lines. The file is opened without following a
-// symbolic link, and opened anew when it was deleted or replaced.
+// symbolic link, and opened anew when it was deleted or replaced. Once it has
+// passed its size limit it is renamed to the same name with ".1" (replacing
+// an older one) and the next line starts a new file, so the log stays bounded.
 class FileLogger : public ILoggerSink {
 public:
-    explicit FileLogger(std::string path);
+    static constexpr std::uint64_t kRolloverBytes = 16 * 1024 * 1024;
+
+    explicit FileLogger(std::string path, std::uint64_t rolloverBytes = kRolloverBytes);
     ~FileLogger() override;
     FileLogger(const FileLogger&) = delete;
     FileLogger& operator=(const FileLogger&) = delete;
@@ -23,9 +28,15 @@ public:
 
 private:
     void close();
-    // True when the path no longer names the file that is open.
-    bool fileGone() const;
+    // True when the path no longer names the file that is open; `size` is
+    // the open file's size (0 when unknown).
+    bool fileGone(std::uint64_t& size) const;
+    // Moves the full file aside and starts a new one.
+    void rollOver();
 
     std::string path;
+    std::uint64_t rolloverBytes;
     int fd = -1;  // the open log file, or -1
+    // A failed rollover is reported once, not at every line after it.
+    bool rolloverFailed = false;
 };

@@ -1,5 +1,8 @@
 #include "core/target.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <wx/intl.h>
 #include <wx/string.h>
 
@@ -36,6 +39,29 @@ void Target::removeServiceAt(std::size_t index)
 {
     if (index < services.size())
         services.erase(services.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Target::followCatalogue(std::span<const Service> catalogue)
+{
+    // Every moved override is taken out before any is put back, so that a
+    // chain of renames (B to C, then A to B) keeps each one.
+    std::vector<std::pair<std::string, HttpProbeOverride>> moved;
+    for (Service& own : services) {
+        const auto entry = std::find(catalogue.begin(), catalogue.end(), own);
+        if (entry == catalogue.end())
+            continue;
+        if (own.name != entry->name) {
+            const auto kept = httpProbeOverrides.find(own.name);
+            if (kept != httpProbeOverrides.end()) {
+                moved.emplace_back(entry->name, kept->second);
+                httpProbeOverrides.erase(kept);
+            }
+            own.name = entry->name;
+        }
+        own.httpExpectedStatus = entry->httpExpectedStatus;
+    }
+    for (auto& [name, entry] : moved)
+        httpProbeOverrides[name] = entry;
 }
 
 int Target::effectiveScanPeriod(int globalPeriod) const

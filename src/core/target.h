@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct Target : JsonSerializable {
     bool hasService(const Service& service) const;
     // An index at or beyond the end changes nothing.
     void removeServiceAt(std::size_t index);
+    // Each service that a catalogue entry identifies (protocol and port)
+    // takes that entry's name and expected status. An override moves with
+    // its service from the old name to the new one, replacing one kept
+    // there, so none stays under a name the target no longer has.
+    void followCatalogue(std::span<const Service> catalogue);
 
     int effectiveScanPeriod(int globalPeriod) const;
     std::int32_t effectiveExpectedStatus(const Service& service) const;

@@ -1,5 +1,6 @@
 #include "core/target_store.h"
 
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -110,27 +111,10 @@ bool TargetStore::updateService(int index, const Service& service)
         return false;
 
     // Name and expected status are all an update may change.
-    const auto adopt = [&service](Service& copy) {
-        copy.name = service.name;
-        copy.httpExpectedStatus = service.httpExpectedStatus;
-    };
-    adopt(entry);
-
-    const bool renamed = oldName != service.name;
-    for (Target& target : targetList) {
-        for (Service& own : target.services) {
-            if (own == service)
-                adopt(own);
-        }
-        if (!renamed)
-            continue;
-        const auto old = target.httpProbeOverrides.find(oldName);
-        if (old != target.httpProbeOverrides.end()) {
-            const HttpProbeOverride moved = old->second;
-            target.httpProbeOverrides.erase(old);
-            target.httpProbeOverrides[service.name] = moved;
-        }
-    }
+    entry.name = service.name;
+    entry.httpExpectedStatus = service.httpExpectedStatus;
+    for (Target& target : targetList)
+        target.followCatalogue(std::span<const Service>(&entry, 1));
     return true;
 }
 

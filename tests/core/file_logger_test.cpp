@@ -125,6 +125,49 @@ TEST_F(FileLoggerTest, WritesGoToTheEndAfterTheFileWasTruncated)
     EXPECT_EQ(read(path), "b\n");
 }
 
+// Past its size limit the file becomes tallowbrook.log.1 (replacing an older
+// one) and the next line starts a new file, again for its owner alone: at
+// most about twice the limit stays on disk.
+TEST_F(FileLoggerTest, PassingTheLimitRollsTheFileOverToDotOne)
+{
+    const mode_t saved = ::umask(0);
+    const std::string rolled = path + ".1";
+    put(rolled, "from an earlier run\n");
+    FileLogger sink(path, 20);
+    const std::string line = "0123456789";  // 11 bytes with its line end
+    sink.write(LogLevels::Info, line);
+    sink.write(LogLevels::Info, line);  // 22 bytes: past the limit
+    EXPECT_EQ(read(path), line + "\n" + line + "\n");
+    EXPECT_EQ(read(rolled), "from an earlier run\n");
+
+    sink.write(LogLevels::Info, "next");
+    EXPECT_EQ(read(rolled), line + "\n" + line + "\n");
+    EXPECT_EQ(read(path), "next\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    sink.write(LogLevels::Info, "and one more line");
+    sink.write(LogLevels::Info, "last");
+    EXPECT_EQ(read(rolled), "next\nand one more line\n") << "the older one replaced";
+    EXPECT_EQ(read(path), "last\n");
+    ::umask(saved);
+}
+
+// Where the old file cannot be moved aside (here a folder holds the name),
+// the log goes on in the same file, and standard error says so once.
+TEST_F(FileLoggerTest, ARolloverThatFailsKeepsLoggingAndSaysSoOnce)
+{
+    fs::create_directory(path + ".1");
+    FileLogger sink(path, 5);
+    const std::string errors = captureStderr([&] {
+        for (const char* text : {"first", "second", "third", "fourth"})
+            sink.write(LogLevels::Info, text);
+    });
+    EXPECT_EQ(read(path), "first\nsecond\nthird\nfourth\n");
+    EXPECT_EQ(errors, "Failed to roll over log file: " + path + "\n");
+}
+
 TEST_F(FileLoggerTest, DoesNotFollowASymbolicLinkAtThePath)
 {
     const fs::path victim = dir / "victim.txt";

@@ -290,3 +290,48 @@ TEST_F(AttachedStore, FailedCatalogueWritesLeaveMemoryUnchanged)
     EXPECT_EQ(store.targets()[0].httpProbeOverrides.at("Web").expectedStatus, 301);
     EXPECT_EQ(store.targets()[0].httpProbeOverrides.at("Portal").expectedStatus, 404);
 }
+
+TEST_F(AttachedStore, AnOverrideFollowsItsServiceWhateverNameTheServiceHad)
+{
+    // The host's HTTPS service carries a name of its own (as after an import)
+    // and is expected to answer 401; the catalogue calls the service "Secure".
+    struct Case {
+        const char* name;
+        const char* ownName;
+        Service update;
+    };
+    const Case cases[] = {
+        {"its own name, the entry renamed", "Portal login", makeHttpsService("Secure web", 443, 200)},
+        {"its own name, only the status changed", "Portal login", makeHttpsService("Secure", 443, 204)},
+        {"the catalogue's name, the entry renamed", "Secure", makeHttpsService("Secure web", 443, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / (std::string(c.name) + ".db");
+        auto attached = std::make_shared<DatabaseManager>();
+        ASSERT_TRUE(attached->open(file.string()) && attached->initialize());
+        TargetStore store;
+        store.setDatabase(attached);
+        ASSERT_TRUE(store.addService(makeHttpsService("Secure", 443, 200)));
+        Target host = makeTarget("alpha");
+        host.addService(kSsh);
+        host.addService(makeHttpsService(c.ownName, 443, 200));
+        host.httpProbeOverrides[c.ownName].expectedStatus = 401;
+        ASSERT_TRUE(store.addTarget(host));
+
+        ASSERT_TRUE(store.updateService(0, c.update));
+
+        auto reopened = std::make_shared<DatabaseManager>();
+        ASSERT_TRUE(reopened->open(file.string()) && reopened->initialize());
+        TargetStore again;
+        again.setDatabase(reopened);
+        for (const TargetStore* held : {&store, &again}) {
+            const Target& target = held->targets().at(0);
+            const Service& https = target.services.at(1);
+            EXPECT_EQ(https.name, c.update.name);
+            EXPECT_EQ(target.effectiveExpectedStatus(https), 401);
+            ASSERT_EQ(target.httpProbeOverrides.size(), 1u);
+            EXPECT_EQ(target.httpProbeOverrides.count(c.update.name), 1u);
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/languages.h"
 #include "core/target.h"
@@ -70,6 +72,66 @@ TEST(Target, EffectiveOptions)
     EXPECT_EQ(t.effectiveExpectedStatus(web), 301);
     t.httpProbeOverrides["Web"].expectedStatus = 0;
     EXPECT_EQ(t.effectiveExpectedStatus(web), 0);
+}
+
+TEST(Target, OverridesFollowTheirServicesIntoTheCatalogueNames)
+{
+    const Service a("A", Protocol::HTTP, 80, false);
+    const Service b("B", Protocol::HTTP, 81, false);
+    const Service c = makeHttpsService("C", 443, 200);
+    const auto named = [](Service s, const char* name, int status = 200) {
+        s.name = name;
+        s.httpExpectedStatus = status;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Service> own;
+        std::vector<Service> catalogue;
+        std::map<std::string, int> overrides;
+        std::vector<std::string> names; // the target's services afterwards
+        std::map<std::string, int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a rename moves the override", {a, b}, {named(a, "Portal"), b}, {{"A", 301}, {"B", 404}},
+         {"Portal", "B"}, {{"Portal", 301}, {"B", 404}}},
+        {"a chain moves each override once", {a, b}, {named(a, "B"), named(b, "C")}, {{"A", 301}, {"B", 404}},
+         {"B", "C"}, {{"B", 301}, {"C", 404}}},
+        {"a moved override replaces one under the new name", {a}, {named(a, "X")}, {{"A", 301}, {"X", 500}},
+         {"X"}, {{"X", 301}}},
+        {"a service that left the catalogue keeps its name and override", {a, c}, {c}, {{"A", 301}}, {"A", "C"},
+         {{"A", 301}}},
+        {"a rename without an override moves nothing", {a, c}, {named(a, "Portal"), c}, {{"C", 500}},
+         {"Portal", "C"}, {{"C", 500}}},
+        {"an override of a service the target lacks stays", {a}, {named(a, "Portal")}, {{"Other", 204}},
+         {"Portal"}, {{"Other", 204}}},
+        {"a service's own name gives way to the catalogue's, its override with it", {named(c, "Login")}, {c},
+         {{"Login", 401}}, {"C"}, {{"C", 401}}},
+        {"only the service's own name moves an override", {named(c, "Login")}, {named(c, "D")},
+         {{"C", 302}, {"Login", 401}}, {"D"}, {{"C", 302}, {"D", 401}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Target target;
+        target.services = test.own;
+        for (const auto& [name, status] : test.overrides)
+            target.httpProbeOverrides[name].expectedStatus = status;
+        target.followCatalogue(test.catalogue);
+        std::vector<std::string> names;
+        for (const Service& service : target.services)
+            names.push_back(service.name);
+        EXPECT_EQ(names, test.names);
+        std::map<std::string, int> got;
+        for (const auto& [name, value] : target.httpProbeOverrides)
+            got[name] = value.expectedStatus;
+        EXPECT_EQ(got, test.expected);
+    }
+
+    // The expected status follows the catalogue too.
+    Target target;
+    target.services = {named(c, "Login", 200)};
+    target.followCatalogue(std::vector<Service>{named(c, "C", 204)});
+    EXPECT_EQ(target.services[0].httpExpectedStatus, 204);
 }
 
 TEST(TargetJson, MinimalTargetRoundTrips)

@@ -7,17 +7,15 @@
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
-#include <wx/log.h>
 #include <wx/pen.h>
-#include <wx/utils.h>
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
-#include "core/logger.h"
 #include "platform/gtk/text_outline.h"
 #include "ui/controls/metrics.h"
+#include "ui/controls/open_website.h"
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
 
@@ -138,15 +136,7 @@ void PulseLogo::OnShow(wxShowEvent& event)
 
 void PulseLogo::OpenWebsite(wxMouseEvent& event)
 {
-    const wxString address = WebsiteAddress();
-    bool opened = false;
-    {
-        // A failure is logged below; the toolkit's own error box stays shut.
-        wxLogNull quiet;
-        opened = wxLaunchDefaultBrowser(address);
-    }
-    if (!opened)
-        gLogger.log(LogLevels::Warn, "Could not open the website: %s", address.utf8_string().c_str());
+    openWebsite(WebsiteAddress());
     event.Skip();
 }
 

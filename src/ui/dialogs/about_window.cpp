@@ -10,15 +10,16 @@
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "ui/controls/open_website.h"
 #include "ui/controls/pulse_logo.h"
 #include "ui/controls/themed_button.h"
 
 namespace ui {
 
-AboutWindow::AboutWindow(wxWindow* parent)
+AboutWindow::AboutWindow(wxWindow* parent, const wxString& version)
     : ThemedDialog(parent, _("About Tallowbrook"), wxDEFAULT_DIALOG_STYLE)
 {
-    BuildControls();
+    BuildControls(version);
     ApplyTheme();
     GetSizer()->SetSizeHints(this);
     Fit();
@@ -27,19 +28,14 @@ AboutWindow::AboutWindow(wxWindow* parent)
 
 AboutWindow::~AboutWindow() = default;
 
-wxString AboutWindow::VersionText()
-{
-    return "1.0.1 DEBUG";
-}
-
-void AboutWindow::BuildControls()
+void AboutWindow::BuildControls(const wxString& version)
 {
     logo = new PulseLogo(this);
 
     titleLabel = new wxStaticText(this, wxID_ANY, _("Tallowbrook"), wxDefaultPosition, wxDefaultSize, 0,
                                   "staticText");
     titleLabel->SetFont(appearance::headlineFont(15, 700));
-    versionLabel = new wxStaticText(this, wxID_ANY, _("VERSION ") + VersionText(), wxDefaultPosition, wxDefaultSize,
+    versionLabel = new wxStaticText(this, wxID_ANY, _("VERSION ") + version, wxDefaultPosition, wxDefaultSize,
                                     0, "staticText");
     versionLabel->SetFont(appearance::headlineFont(8, 700));
 
@@ -48,6 +44,9 @@ void AboutWindow::BuildControls()
 
     link = new wxGenericHyperlinkCtrl(this, wxID_ANY, _("Visit Project Website"), PulseLogo::WebsiteAddress(),
                                       wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
+    // Handled here, as the logo opens it: the control's own opening would
+    // raise the toolkit's unthemed error box where no browser opener exists.
+    link->Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) { openWebsite(event.GetURL()); });
 
     closeButton = new ThemedButton(this, wxID_OK, _("Close"), 0);
     SetDefaultButton(closeButton);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/build_version.h"
 #include "ui/controls/themed_dialog.h"
 
 class wxGenericHyperlinkCtrl;
@@ -16,16 +17,14 @@ class ThemedButton;
 // tagline, a description and a link to the product web site. Fixed in size.
 class AboutWindow : public ThemedDialog {
 public:
-    explicit AboutWindow(wxWindow* parent);
+    // `version` is what the footer shows, this build's version text.
+    explicit AboutWindow(wxWindow* parent, const wxString& version = buildVersionText());
     ~AboutWindow() override;
 
     void ApplyTheme() override;
 
-    // The version text of this build.
-    static wxString VersionText();
-
 private:
-    void BuildControls();
+    void BuildControls(const wxString& version);
     // A centred text line wrapped at 360 DIP, kept for re-colouring.
     wxStaticText* AddText(const wxString& text);
 

@@ -1,6 +1,5 @@
 #include "ui/dialogs/add_target_window.h"
 
-#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -65,25 +64,6 @@ std::vector<std::string> knownGroups(const std::vector<Target>& targets)
         if (!target.group.empty())
             groups.insert(target.group);
     return {groups.begin(), groups.end()};
-}
-
-void followRenames(Target& target, const std::vector<Service>& before, const std::vector<Service>& after)
-{
-    // All moved entries are taken out first, so that a chain of renames
-    // (B to C, then A to B) does not overwrite one entry with another.
-    std::vector<std::pair<std::string, HttpProbeOverride>> moved;
-    for (const Service& old : before) {
-        const auto now = std::find(after.begin(), after.end(), old);
-        if (now == after.end() || now->name == old.name)
-            continue;
-        const auto entry = target.httpProbeOverrides.find(old.name);
-        if (entry == target.httpProbeOverrides.end())
-            continue;
-        moved.emplace_back(now->name, entry->second);
-        target.httpProbeOverrides.erase(entry);
-    }
-    for (const auto& [name, value] : moved)
-        target.httpProbeOverrides[name] = value;
 }
 
 AddTargetWindow::AddTargetWindow(wxWindow* parent, const wxString& title, bool editMode)
@@ -247,15 +227,9 @@ void AddTargetWindow::AppendServiceRow(const Service& service)
 
 void AddTargetWindow::RefreshServicesFromCatalogue()
 {
-    const TargetStore& store = TargetStore::instance();
-    for (Service& own : target.services) {
-        const int index = store.indexOfService(own);
-        if (index < 0)
-            continue; // left the catalogue: the target keeps it as it was
-        const Service& entry = store.serviceAt(index);
-        own.name = entry.name;
-        own.httpExpectedStatus = entry.httpExpectedStatus;
-    }
+    // A service that left the catalogue stays as it was; OK writes this copy
+    // back, so its overrides follow the new names here as in the store.
+    target.followCatalogue(TargetStore::instance().services());
     const int selected = servicesList->Selection();
     servicesList->Clear();
     for (const Service& service : target.services)
@@ -286,7 +260,6 @@ void AddTargetWindow::OnEditCatalogue(wxCommandEvent&)
     const int selection = catalogueChoice->GetSelection();
     const bool remembered = selection >= 0 && selection < store.serviceCount();
     const Service chosen = remembered ? store.serviceAt(selection) : Service();
-    const std::vector<Service> before = store.services();
 
     ServiceCatalogueWindow catalogue(this);
     catalogue.ShowModal();
@@ -300,9 +273,6 @@ void AddTargetWindow::OnEditCatalogue(wxCommandEvent&)
         if (index >= 0)
             catalogueChoice->SetSelection(index);
     }
-    // The store moved the stored target's overrides with each rename; OK
-    // writes this copy back, so it must follow too.
-    followRenames(target, before, store.services());
     RefreshServicesFromCatalogue();
 }
 

@@ -31,11 +31,6 @@ int alarmOverrideOfChoice(int selection);
 // Every distinct non-empty group of the targets, sorted by character code.
 std::vector<std::string> knownGroups(const std::vector<Target>& targets);
 
-// Moves each override keyed by a catalogue service's old name to its new
-// name, for the entries whose protocol and port are in both lists under
-// different names: what the store does to the stored targets on a rename.
-void followRenames(Target& target, const std::vector<Service>& before, const std::vector<Service>& after);
-
 // The dialog in which one watched host is described: host name, notes,
 // group, the catalogue services it is watched on, enabled flag, scan period
 // and alarm mode. It only works on its own copy of the target; the caller

@@ -13,6 +13,7 @@
 #include "appearance/theme_registry.h"
 #include "core/log_tail_reader.h"
 #include "platform/gtk/text_view_append.h"
+#include "ui/controls/message_dialog.h"
 #include "ui/controls/themed_button.h"
 #include "ui/controls/themed_scroll_bar.h"
 
@@ -142,6 +143,7 @@ void LogWindow::ReaderLoop()
             } catch (...) {
                 // Out of memory for a huge burst: try again at the next poll.
             }
+            ++pollsDone;
         }
     } catch (...) {
     }
@@ -240,16 +242,30 @@ void LogWindow::UpdateStatus()
 
 void LogWindow::OnClear(wxCommandEvent&)
 {
+    // The file is emptied first: a poll before the next step then finds only
+    // what is logged after the Clear, never the old lines again.
+    if (!truncateLogFile(logFile)) {
+        MessageDialog::ShowError(this, _("Could not clear the log"),
+                                 wxString::Format(_("The log file %s could not be emptied."),
+                                                  wxString::FromUTF8(logFile.string())));
+        return;
+    }
+    if (clearHook)
+        clearHook();
     textView->Clear();
     {
         std::lock_guard lock(pendingMutex);
         pending.clear();
         ++clearGeneration;
     }
-    truncateLogFile(logFile);
     followBottom = true;
     clearButton->Enable(false);
     UpdateScrollBar();
+}
+
+void LogWindow::SetClearHook(std::function<void()> hook)
+{
+    clearHook = std::move(hook);
 }
 
 void LogWindow::OnMouseWheel(wxMouseEvent& event)

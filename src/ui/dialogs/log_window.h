@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,12 @@ public:
     // Stops the interface timer, then ends and joins the reader.
     void StopReader();
 
+    // For tests: a hook run inside Clear after the file was emptied and before
+    // what was read until then is dropped, and the number of polls the reader
+    // has finished.
+    void SetClearHook(std::function<void()> hook);
+    std::uint64_t PollsDone() const { return pollsDone.load(); }
+
 private:
     void BuildControls();
     void OnTimer(wxTimerEvent& event);
@@ -77,6 +84,7 @@ private:
     int wheelRemainder = 0;
     // The marker before a cut initial tail, translated on this thread.
     std::string cutMarker;
+    std::function<void()> clearHook;
 
     std::thread reader;
     std::atomic<bool> stopRequested{false};
@@ -84,6 +92,7 @@ private:
     // Counts the Clears; the reader reads the file again from its start after
     // one and drops what it read before it.
     std::atomic<std::uint64_t> clearGeneration{0};
+    std::atomic<std::uint64_t> pollsDone{0};
     std::mutex wakeMutex;
     std::condition_variable wake;
     std::mutex pendingMutex;

@@ -21,11 +21,15 @@ constexpr int kPaddingDip = 10;
 constexpr int kListToButtonsDip = 8;
 constexpr int kButtonGapDip = 6;
 
-void showNotSaved(wxWindow* parent)
+void showNotSaved(wxWindow* parent, const wxString& text)
 {
-    MessageDialog::ShowError(
-        parent, _("Could not save the service"),
-        _("The service could not be changed.\nAnother service may already have been recorded under that name."));
+    MessageDialog::ShowError(parent, _("Could not save the service"), text);
+}
+
+void showNotChanged(wxWindow* parent)
+{
+    showNotSaved(parent,
+                 _("The service could not be changed.\nAnother service may already have been recorded under that name."));
 }
 
 } // namespace
@@ -114,7 +118,7 @@ void ServiceCatalogueWindow::OnAdd(wxCommandEvent&)
         return;
     TargetStore& store = TargetStore::instance();
     if (!store.addService(editor.GetService())) {
-        showNotSaved(this);
+        showNotChanged(this);
         return;
     }
     changed = true;
@@ -144,7 +148,7 @@ void ServiceCatalogueWindow::OnEdit(wxCommandEvent&)
     if (editor.ShowModal() != wxID_OK)
         return;
     if (!store.updateService(selection, editor.GetService())) {
-        showNotSaved(this);
+        showNotChanged(this);
         return;
     }
     changed = true;
@@ -165,6 +169,8 @@ void ServiceCatalogueWindow::OnRemove(wxCommandEvent&)
         return;
     if (store.removeService(selection))
         changed = true;
+    else
+        showNotSaved(this, _("The service could not be removed from the catalogue."));
     RefillList(selection);
 }
 

@@ -58,6 +58,17 @@ public:
         return out;
     }
 
+    // The lines holding `text`, in order.
+    std::vector<std::string> linesWith(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& entry : lines_)
+            if (entry.line.find(text) != std::string::npos)
+                out.push_back(entry.line);
+        return out;
+    }
+
     bool contains(const std::string& text)
     {
         std::lock_guard<std::mutex> lock(mutex_);

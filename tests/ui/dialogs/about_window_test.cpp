@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/stattext.h>
 
+#include "app/build_version.h"
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "support/core/database_test_support.h"
+#include "support/core/scoped_env.h"
+#include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
 #include "support/gui/synthetic_input.h"
+#include "support/gui/toolkit_log_recorder.h"
 #include "ui/controls/pulse_logo.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/dialogs/about_window.h"
@@ -48,13 +54,67 @@ TEST_F(AboutWindowTest, ShowsNameVersionTextsAndTheLink)
         label.Replace("\n", " "); // wrapped
         labels.push_back(label);
     }
-    EXPECT_EQ(labels, (std::vector<wxString>{"Tallowbrook", "VERSION 1.0.1 DEBUG", "Network Monitoring Made Easy",
+    EXPECT_EQ(labels, (std::vector<wxString>{"Tallowbrook", "VERSION " + buildVersionText(),
+                                              "Network Monitoring Made Easy",
                                               "The fast and lightweight desktop application for network monitoring."}));
     auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(window.FindWindowByName("hyperlink", &window));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->GetLabel(), "Visit Project Website");
     EXPECT_EQ(link->GetURL(), ui::PulseLogo::WebsiteAddress());
     EXPECT_NE(window.FindWindow(wxID_OK), nullptr);
+}
+
+// The version line is the footer's: this build's version text, which a
+// release build gives without the debug mark.
+TEST_F(AboutWindowTest, TheVersionIsTheBuildsAsTheFooterShowsIt)
+{
+    const struct {
+        const char* name;
+        wxString version;
+        wxString shown;
+    } cases[] = {
+        {"this build", buildVersionText(), "VERSION " + buildVersionText()},
+        {"a release build", versionText(false), "VERSION 1.0.1"},
+        {"a debug build", versionText(true), "VERSION 1.0.1 DEBUG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::AboutWindow window(nullptr, c.version);
+        ASSERT_EQ(textsOf(window).size(), 4u);
+        EXPECT_EQ(textsOf(window)[1]->GetLabel(), c.shown);
+    }
+    ui::AboutWindow window(nullptr);
+    EXPECT_EQ(textsOf(window)[1]->GetLabel(), "VERSION " + buildVersionText());
+}
+
+// Without a browser opener on PATH a click on the link leaves one WARN line
+// (the logo's) and nothing in the toolkit's log, which would raise its own
+// unthemed error box.
+TEST_F(AboutWindowTest, ALinkThatCannotOpenLogsOneWarnLineAndNothingForTheToolkit)
+{
+    testsupport::ScratchFolder emptyFolder;
+    const testsupport::ScopedEnv path("PATH", emptyFolder.path().string());
+    auto* toolkitLog = new testsupport::ToolkitLogRecorder;
+    wxLog* previous = wxLog::SetActiveTarget(toolkitLog);
+    testsupport::LogCapture& lines = testsupport::LogCapture::instance();
+    lines.clear();
+    {
+        ui::AboutWindow window(nullptr);
+        window.Show();
+        testsupport::pumpEvents();
+        auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(window.FindWindowByName("hyperlink", &window));
+        ASSERT_NE(link, nullptr);
+        const wxSize size = link->GetClientSize();
+        testsupport::clickAt(link, wxPoint(size.x / 2, size.y / 2));
+        testsupport::pumpEvents();
+    }
+    const std::vector<wxString> shown = toolkitLog->shown;
+    delete wxLog::SetActiveTarget(previous);
+    for (const wxString& line : shown)
+        ADD_FAILURE() << "the toolkit logged: " << line.utf8_string();
+    const std::vector<std::string> warned =
+        lines.linesWith("[WARN] Could not open the website: " + ui::PulseLogo::WebsiteAddress().utf8_string());
+    EXPECT_EQ(warned.size(), 1u);
 }
 
 TEST_F(AboutWindowTest, LinkColoursFollowTheTheme)

@@ -112,46 +112,6 @@ TEST(KnownGroups, DistinctNonEmptySortedByCharacterCode)
     EXPECT_TRUE(ui::knownGroups({}).empty());
 }
 
-TEST(FollowRenames, OverridesMoveWithTheirCatalogueEntry)
-{
-    const Service a("A", Protocol::HTTP, 80, false);
-    const Service b("B", Protocol::HTTP, 81, false);
-    const Service c("C", Protocol::HTTPS, 443, false);
-    const auto renamed = [](Service s, const char* name) {
-        s.name = name;
-        return s;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Service> before;
-        std::vector<Service> after;
-        std::map<std::string, int> overrides;
-        std::map<std::string, int> expected;
-    };
-    const std::vector<Case> cases = {
-        {"a rename moves the entry", {a, b}, {renamed(a, "Portal"), b}, {{"A", 301}, {"B", 404}},
-         {{"Portal", 301}, {"B", 404}}},
-        {"a chain moves each entry once", {a, b}, {renamed(a, "B"), renamed(b, "C")}, {{"A", 301}, {"B", 404}},
-         {{"B", 301}, {"C", 404}}},
-        {"a removed entry keeps its override", {a, c}, {c}, {{"A", 301}}, {{"A", 301}}},
-        {"a rename without an override changes nothing", {a, c}, {renamed(a, "Portal"), c}, {{"C", 500}},
-         {{"C", 500}}},
-        {"an override of a service outside the catalogue stays", {a}, {renamed(a, "Portal")}, {{"Other", 204}},
-         {{"Other", 204}}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        Target target;
-        for (const auto& [name, status] : test.overrides)
-            target.httpProbeOverrides[name].expectedStatus = status;
-        ui::followRenames(target, test.before, test.after);
-        std::map<std::string, int> got;
-        for (const auto& [name, value] : target.httpProbeOverrides)
-            got[name] = value.expectedStatus;
-        EXPECT_EQ(got, test.expected);
-    }
-}
-
 struct ValidateCase {
     const char* name;
     bool edit;
@@ -447,6 +407,67 @@ TEST_F(AddTargetWindowTest, ACatalogueRenameFollowsIntoRowsAndKeepsTheOverride)
     ASSERT_EQ(written.httpProbeOverrides.count("Portal"), 1u);
     EXPECT_EQ(written.httpProbeOverrides.at("Portal").expectedStatus, 301);
     EXPECT_EQ(database->loadTargets().at(0).httpProbeOverrides.count("Portal"), 1u);
+}
+
+TEST_F(AddTargetWindowTest, AnOverrideKeepsApplyingWhateverNameItsServiceHad)
+{
+    // An HTTPS service expected to answer 401 on this host; the catalogue's
+    // entry for it is "Secure" (row 4).
+    ASSERT_TRUE(store().addService(makeHttpsService("Secure", 443, 200)));
+    struct Case {
+        const char* name;
+        const char* ownName; // the target's name for its HTTPS service
+        int row;             // the catalogue entry edited from the dialog
+        const char* newName;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"its own name, its entry renamed", "Portal login", 4, "Secure web", "Secure web"},
+        {"its own name, another entry renamed", "Portal login", 3, "Post", "Secure"},
+        {"the catalogue's name, its entry renamed", "Secure", 4, "Secure web", "Secure web"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every case starts from the same catalogue and one stored host.
+        ASSERT_TRUE(store().updateService(3, Service("Mail", Protocol::TCP, 587, false)));
+        ASSERT_TRUE(store().updateService(4, makeHttpsService("Secure", 443, 200)));
+        while (store().targetCount() > 0)
+            ASSERT_TRUE(store().removeTarget(0));
+        Target stored = storedTarget();
+        Service own = makeHttpsService(c.ownName, 443, 200);
+        stored.addService(own);
+        stored.httpProbeOverrides[c.ownName].expectedStatus = 401;
+        ASSERT_TRUE(store().addTarget(stored));
+
+        auto& script = testsupport::modalDialogs();
+        script.clear();
+        TargetProbe dialog(nullptr, stored);
+        script.interact([&c](wxDialog& catalogue) {
+            selectRow(all<ui::ThemedListBox>(&catalogue).at(0), c.row);
+            buttonLabelled(&catalogue, "Edit...")->Click();
+            buttonLabelled(&catalogue, "Close")->Click();
+        });
+        script.interact([&c](wxDialog& editor) { fillServiceForm(editor, c.newName); });
+        dialog.click("Edit...");
+        ASSERT_TRUE(dialog.HasCatalogueChanged());
+        EXPECT_EQ(script.pending(), 0u);
+
+        ASSERT_TRUE(dialog.Validate());
+        ASSERT_TRUE(store().updateTarget(dialog.GetTarget()));
+        const Target written = store().targets().at(0);
+        const Target reloaded = database->loadTargets().at(0);
+        for (const Target* target : {&written, &reloaded}) {
+            const Service& https = target->services.at(2);
+            EXPECT_EQ(https.name, c.expectedName);
+            EXPECT_EQ(target->effectiveExpectedStatus(https), 401);
+            for (const auto& [name, entry] : target->httpProbeOverrides) {
+                bool carried = false;
+                for (const Service& service : target->services)
+                    carried = carried || service.name == name;
+                EXPECT_TRUE(carried) << "an override under " << name;
+            }
+        }
+    }
 }
 
 TEST_F(AddTargetWindowTest, CancelAfterACatalogueRemovalStillReportsTheChange)

@@ -239,6 +239,24 @@ TEST_F(HelpWindowTest, EveryShippedPageIsComplete)
     }
 }
 
+// What a page says the service detail popup shows is what it shows: its
+// rows, named in bold as the popup names them in that language.
+TEST_F(HelpWindowTest, EveryPageNamesTheRowsOfTheServiceDetailPopup)
+{
+    const char* rows[] = {"Uptime", "Fastest", "Slowest", "Timed out", "Refused", "Errors", "Last answered"};
+    for (const LanguageInfo& language : supportedLanguages()) {
+        SCOPED_TRACE(language.code.utf8_string());
+        ASSERT_EQ(applyLanguage(language.code), language.code);
+        ui::HelpWindow window(nullptr, helpPath(language.code + ".html"));
+        ASSERT_TRUE(window.HasContent());
+        for (const char* row : rows) {
+            const wxString label = wxGetTranslation(row);
+            EXPECT_NE(window.Page().Find("<b>" + label + "</b>"), wxNOT_FOUND) << label.utf8_string();
+        }
+    }
+    applyLanguage("en");
+}
+
 TEST_F(HelpWindowTest, CloseEscAndEnterEndTheDialog)
 {
     const fs::path file = folder.path() / "en.html";

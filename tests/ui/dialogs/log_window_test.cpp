@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,6 +96,21 @@ protected:
         return event.GetSkipped();
     }
 
+    // Waits for `count` more finished polls of the reader; false on a hang.
+    bool waitForPolls(std::uint64_t count)
+    {
+        const std::uint64_t start = window->PollsDone();
+        return waitFor([&] { return window->PollsDone() >= start + count; });
+    }
+    // Two more polls and the ticks after them: whatever the reader was to
+    // hand over has reached the view.
+    bool settled()
+    {
+        const bool polled = waitForPolls(2);
+        testsupport::pumpEvents(20);
+        return polled;
+    }
+
     bool watching() const { return status->GetLabel().StartsWith("Watching "); }
     wxString shown() const { return text->GetValue(); }
     // Waits until the view ends with the entry, and its layout is done.
@@ -174,6 +190,59 @@ TEST_F(LogWindowTest, ClearEmptiesViewAndFileAndTheNextLineShowsAlone)
     EXPECT_TRUE(clear->IsEnabled());
 }
 
+// The reader polls while Clear is half done: nothing read before the Clear
+// may come back, however the two steps and a poll fall.
+TEST_F(LogWindowTest, APollDuringClearBringsNoOldLineBack)
+{
+    logLines(0, 30);
+    open();
+    ASSERT_TRUE(waitForEntry(29));
+    bool polled = false;
+    // Two finished polls: at least one began after the first step.
+    window->SetClearHook([&] { polled = waitForPolls(2); });
+    clear->Click();
+    ASSERT_TRUE(polled);
+    window->SetClearHook({});
+    EXPECT_EQ(fs::file_size(log), 0u);
+
+    logLines(100, 101);
+    ASSERT_TRUE(waitForEntry(100));
+    // Further polls and ticks after the new line: still nothing old.
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown(), wxString::FromUTF8(entry(100)) + "\n");
+}
+
+// A log that cannot be emptied (here a symbolic link, which Clear never
+// follows) keeps its lines and the view; the user is told.
+TEST_F(LogWindowTest, AClearThatCannotEmptyTheFileKeepsTheViewAndSaysSo)
+{
+    const fs::path real = folder.path() / "real.log";
+    log = real;
+    logLines(0, 5);
+    log = folder.path() / "tallowbrook.log";
+    fs::create_symlink(real, log);
+    open();
+    ASSERT_TRUE(waitForEntry(4));
+    const wxString before = shown();
+
+    auto& script = testsupport::modalDialogs();
+    clear->Click();
+    ASSERT_EQ(script.dialogs().size(), 1u);
+    EXPECT_EQ(script.dialogs()[0].title, "Could not clear the log");
+    EXPECT_EQ(script.dialogs()[0].text,
+              "The log file " + wxString::FromUTF8(log.string()) + " could not be emptied.");
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(clear->IsEnabled());
+    EXPECT_GT(fs::file_size(real), 0u);
+
+    // Following goes on where it was: the lines come once.
+    logLines(5, 6);
+    ASSERT_TRUE(waitForEntry(5));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown().Freq('\n'), 6u);
+    EXPECT_TRUE(shown().StartsWith(wxString::FromUTF8(entry(0)) + "\n"));
+}
+
 TEST_F(LogWindowTest, ALogReplacedFromOutsideIsReadFromItsStart)
 {
     logLines(0, 5);
@@ -189,6 +258,33 @@ TEST_F(LogWindowTest, ALogReplacedFromOutsideIsReadFromItsStart)
     ASSERT_TRUE(waitForEntry(59));
     EXPECT_TRUE(shown().StartsWith(wxString::FromUTF8(entry(0))));
     EXPECT_NE(shown().Find(wxString::FromUTF8(entry(4) + "\n" + entry(50) + "\n")), wxNOT_FOUND);
+}
+
+// The logger moves a full file aside as tallowbrook.log.1 and starts a new
+// one while the viewer follows it: every line shows once, in order.
+TEST_F(LogWindowTest, ARolloverOfTheLogShowsEveryLineOnce)
+{
+    const auto lineBytes = static_cast<std::uint64_t>(entry(0).size() + 1);
+    sink = std::make_unique<FileLogger>(log.string(), 15 * lineBytes);
+    logLines(0, 10);
+    open();
+    ASSERT_TRUE(waitForEntry(9));
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += entry(i) + "\n";
+    // Rounds one and three pass the limit, each once, while the viewer polls.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const int from = 10 * round;
+        logLines(from, from + 10);
+        for (int i = from; i < from + 10; ++i)
+            expected += entry(i) + "\n";
+        ASSERT_TRUE(waitForEntry(from + 9));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(shown(), wxString::FromUTF8(expected));
+    }
+    EXPECT_TRUE(fs::exists(log.string() + ".1")) << "the logger rolled the file over";
+    EXPECT_LE(fs::file_size(log), 15 * lineBytes);
 }
 
 // The view's line arithmetic rests on GTK scrolling in pixels of one

@@ -164,9 +164,13 @@ TEST_F(ServiceCatalogueWindowTest, AnAddOrRemoveTheDatabaseRefusesIsNotCountedAs
     ASSERT_EQ(script.dialogs().size(), 2u);
     EXPECT_EQ(script.dialogs()[1].title, "Could not save the service");
 
+    // A refused removal says so, in the same kind of box as a refused add.
     script.answer(wxID_YES);
     dialog.click("Remove");
-    EXPECT_EQ(script.dialogs().size(), 3u);
+    ASSERT_EQ(script.dialogs().size(), 4u);
+    EXPECT_EQ(script.dialogs()[2].title, "Remove service");
+    EXPECT_EQ(script.dialogs()[3].title, "Could not save the service");
+    EXPECT_EQ(script.dialogs()[3].text, "The service could not be removed from the catalogue.");
 
     EXPECT_FALSE(dialog.HasChanged());
     EXPECT_EQ(catalogueNames(), (std::vector<std::string>{"ICMP Ping", "SSH", "Web", "Mail"}));

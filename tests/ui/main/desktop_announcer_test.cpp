@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "support/core/scoped_env.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
+#include "support/gui/toolkit_log_recorder.h"
 #include "ui/main/outage_notifier.h"
 
 extern char** environ;
@@ -45,32 +47,6 @@ bool waitFor(const std::function<bool()>& done)
     }
     return done();
 }
-
-// Sets an environment variable for the test's life.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        hadValue = std::getenv(name) != nullptr;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
 
 // A program started with its output in a file, stopped at the end.
 class Monitor {
@@ -102,19 +78,6 @@ public:
 
 private:
     pid_t pid = -1;
-};
-
-// Keeps what a window log target would show the user.
-class RecordingLog : public wxLog {
-public:
-    std::vector<wxString> shown;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Info)
-            shown.push_back(msg);
-    }
 };
 
 constexpr const char* kUnderPrivateBus = "TB_TEST_UNDER_PRIVATE_BUS";
@@ -149,10 +112,14 @@ TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
     {
         DesktopAnnouncer announcer;
         announcer.showNotification("Tallowbrook", OutageNotifier::notificationText({{"alpha", "HTTP"}}), frame);
+        // The monitor prints the hints (the icon's bytes first) after the
+        // text: wait for the urgency's value too, not just the text.
         const bool arrived = waitFor([&] {
             const std::string text = readFile(seen);
+            const auto urgency = text.find("string \"urgency\"");
             return text.find("member=Notify") != std::string::npos &&
-                   text.find("string \"alpha is not answering on HTTP.\"") != std::string::npos;
+                   text.find("string \"alpha is not answering on HTTP.\"") != std::string::npos &&
+                   urgency != std::string::npos && text.find("byte", urgency) != std::string::npos;
         });
         const std::string text = readFile(seen);
         EXPECT_TRUE(arrived) << text;
@@ -170,8 +137,8 @@ TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
 TEST(DesktopAnnouncer, NoSessionBusIsQuiet)
 {
     testsupport::ScratchFolder scratch;
-    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch.file("no-bus"));
-    RecordingLog* log = new RecordingLog;
+    const testsupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch.file("no-bus"));
+    auto* log = new testsupport::ToolkitLogRecorder;
     wxLog* previous = wxLog::SetActiveTarget(log);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "announcer test");
     {
@@ -200,7 +167,7 @@ TEST(DesktopAnnouncer, AudioPlayerRunsOneAtATime)
                           << "echo >> '" << runs << "'\n"
                           << "while [ ! -e '" << release << "' ]; do /bin/sleep 0.02; done\n";
     ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
-    const ScopedEnv path("PATH", scratch.path().string());
+    const testsupport::ScopedEnv path("PATH", scratch.path().string());
 
     const wxString tone = OutageNotifier::alarmSoundPath();
     ASSERT_FALSE(tone.empty()) << "the build generates the alarm sound";
