@@ -104,18 +104,30 @@ TEST_F(ProgramFixture, DataFolderThatIsAFileGivesTheErrorLineAndAWindowWithoutTa
     closeAndExpectCleanExit(pid, *window);
 }
 
+// A start whose one target is probed on a loopback server that accepts and
+// never answers: the probe runs until its time-out.
+class HangingProbeProgram : public ProgramFixture {
+protected:
+    void startWhileAProbeHangs()
+    {
+        prepareDatabase(loopbackTarget(silent.port(), true));
+        pid = start();
+        ASSERT_GT(pid, 0);
+        window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
+    }
+
+    probetest::TcpServer silent{[](const probetest::Connection& connection) { connection.holdSilently(); }};
+    pid_t pid = -1;
+    std::optional<Window> window;
+};
+
 // The close waits for the running probe (bounded by its time-out) and then
 // ends the process; no worker outlives the window.
-TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
+TEST_F(HangingProbeProgram, CloseEndsTheProcess)
 {
-    probetest::TcpServer silent([](const probetest::Connection& connection) { connection.holdSilently(); });
-    prepareDatabase(loopbackTarget(silent.port(), true));
-    const pid_t pid = start();
-    ASSERT_GT(pid, 0);
-    const auto window = waitForWindow(pid);
-    ASSERT_TRUE(window) << output();
-    ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
-
+    ASSERT_NO_FATAL_FAILURE(startWhileAProbeHangs());
     closeMainWindow(pid, *window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
@@ -126,15 +138,9 @@ TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
 // be refused: no question, the geometry stored, the scheduler stopped once
 // the running probe has had its time-out, exit 0; a second signal adds
 // nothing. SIGINT and SIGHUP take the same road.
-TEST_F(ProgramFixture, TerminationSignalWhileAProbeHangsClosesWithoutAQuestion)
+TEST_F(HangingProbeProgram, TerminationSignalClosesWithoutAQuestion)
 {
-    probetest::TcpServer silent([](const probetest::Connection& connection) { connection.holdSilently(); });
-    prepareDatabase(loopbackTarget(silent.port(), true));
-    const pid_t pid = start();
-    ASSERT_GT(pid, 0);
-    const auto window = waitForWindow(pid);
-    ASSERT_TRUE(window) << output();
-    ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
+    ASSERT_NO_FATAL_FAILURE(startWhileAProbeHangs());
     EXPECT_EQ(readAll(configFile()).find("[Window]"), std::string::npos) << "geometry stored before the close";
 
     const auto signalled = std::chrono::steady_clock::now();
