@@ -1,8 +1,12 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <system_error>
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
 
 #include "app/app_paths.h"
 #include "app/single_instance_lock.h"
@@ -18,6 +22,24 @@
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/main/main_frame.h"
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// A dialog's loop returns a moment after it was told to end.
+constexpr int kCloseRetryMs = 20;
+
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal";
+    }
+}
+
+} // namespace
 
 App::App() = default;
 
@@ -46,19 +68,21 @@ bool App::OnInit()
     appearance::setBloomEnabled(config->getBloom());
     appearance::setBoldBordersEnabled(config->getBoldBorders());
 
-    instanceLock = std::make_unique<SingleInstanceLock>(singleInstanceLockName());
+    // The lock lives beside the database it guards, so the data folder comes
+    // first: private to the user, made before anything is opened in it. A
+    // folder that cannot be made is reported with its own reason below: the
+    // open would only fail without one.
+    const std::filesystem::path dbFile = databasePath();
+    const bool folderReady =
+        makeFolders(dbFile.parent_path(), std::filesystem::perms::owner_all, folderError);
+    instanceLock = std::make_unique<SingleInstanceLock>(singleInstanceLockName(), dbFile.parent_path());
     if (instanceLock->isAlreadyRunning()) {
         gLogger.log(LogLevels::Info, "single instance: another Tallowbrook already holds the lock - aborting startup");
         ui::MessageDialog::ShowInfo(nullptr, "Tallowbrook", "Tallowbrook is already running.");
         return false;
     }
 
-    const std::filesystem::path dbFile = databasePath();
     database = std::make_shared<DatabaseManager>();
-    // A data folder that cannot be made is reported with its own reason: the
-    // open below would only fail without one.
-    const bool folderReady =
-        makeFolders(dbFile.parent_path(), std::filesystem::perms::all, folderError);
     if (folderReady && database->open(dbFile.string())) {
         database->initialize();
         database->seedDefaultServices();
@@ -77,7 +101,45 @@ bool App::OnInit()
     scheduler = std::make_unique<ScanScheduler>(config, database, frame);
     frame->SetScheduler(scheduler.get());
     scheduler->start();
+
+    mainFrame = frame;
+    closeRetry.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWithoutQuestion(); }, closeRetry.GetId());
+    for (int signal : kTerminationSignals)
+        SetSignalHandler(signal, &App::OnTerminationSignal);
     return true;
+}
+
+void App::OnTerminationSignal(int signal)
+{
+    App& app = wxGetApp();
+    // A second signal while the first one's close runs adds nothing.
+    if (app.closingOnSignal)
+        return;
+    app.closingOnSignal = true;
+    gLogger.log(LogLevels::Info, "%s received: closing without a question", signalName(signal));
+    app.CloseWithoutQuestion();
+}
+
+void App::CloseWithoutQuestion()
+{
+    if (!mainFrame)
+        return;
+    // A modal dialog lives on the stack of the handler that runs it and
+    // belongs to the frame, so the frame may go only once every dialog loop
+    // has returned; only the innermost loop can be ended.
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            break;
+        }
+    }
+    if (wxEventLoopBase::GetActive() != GetMainLoop()) {
+        closeRetry.StartOnce(kCloseRetryMs);
+        return;
+    }
+    mainFrame->Close(true);
 }
 
 int App::OnExit()

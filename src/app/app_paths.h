@@ -7,7 +7,8 @@
 // base directory rules: a variable that is unset, empty or not an absolute
 // path is ignored in favour of the default below the home folder.
 
-// $XDG_DATA_HOME/tallowbrook (default ~/.local/share/tallowbrook): the database.
+// $XDG_DATA_HOME/tallowbrook (default ~/.local/share/tallowbrook): the database
+// and, beside it, the single-instance lock.
 std::filesystem::path userDataFolder();
 // The database file in the data folder.
 std::filesystem::path databasePath();

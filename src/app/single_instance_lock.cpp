@@ -17,17 +17,12 @@ void logUnguarded(const wxString& name, int error)
                 name.utf8_string().c_str(), static_cast<unsigned long>(error));
 }
 
-// Never truncates, never writes, never follows a planted link; O_NONBLOCK so
-// a planted FIFO cannot hang the start.
+// Opened for reading only, so it is never truncated or written; created
+// private to the user; never follows a planted link; O_NONBLOCK so a planted
+// FIFO cannot hang the start. flock needs no write access.
 int openLockFile(const std::filesystem::path& file)
 {
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        // Another user's file, which we may read but not write: a shared lock
-        // file still serves, since flock needs no write access.
-        fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    }
-    return fd;
+    return ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
 }
 
 } // namespace
@@ -36,17 +31,6 @@ const wxString& singleInstanceLockName()
 {
     static const wxString name = "Global\\Tallowbrook_SingleInstance";
     return name;
-}
-
-SingleInstanceLock::SingleInstanceLock(const wxString& name)
-{
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-        logUnguarded(name, static_cast<unsigned>(error.value()));
-        return;
-    }
-    acquire(name, lockFilePath(name, folder));
 }
 
 SingleInstanceLock::SingleInstanceLock(const wxString& name, const std::filesystem::path& folder)

@@ -4,14 +4,15 @@
 
 #include <wx/string.h>
 
-// Keeps a second copy of the program from running beside the first, for the
-// whole machine: an exclusive lock on a file in the temporary folder. The
-// kernel drops the lock when the holding process ends, however it ends.
+// Keeps a second copy of the program from running beside the first on the
+// same data: an exclusive lock on a file in the user's data folder, beside
+// the database it guards. Every user has a data folder of their own, so one
+// user's copy never turns another's away, and no other account can hold the
+// lock. The kernel drops the lock when the holding process ends, however it
+// ends.
 class SingleInstanceLock {
 public:
-    // Takes the lock at once, on a file in the system's temporary folder.
-    explicit SingleInstanceLock(const wxString& name);
-    // The same in `folder` (tests).
+    // Takes the lock at once, on a file in `folder` (the data folder).
     SingleInstanceLock(const wxString& name, const std::filesystem::path& folder);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;

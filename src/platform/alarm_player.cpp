@@ -1,9 +1,16 @@
 #include "platform/alarm_player.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <list>
+#include <utility>
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/process.h>
 #include <wx/sound.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -37,6 +44,25 @@ private:
     std::function<void(int)> onExit_;
 };
 
+// Runs its action once; kept by the output until it has run.
+class OneShot : public wxTimer {
+public:
+    explicit OneShot(std::function<void()> action) : action_(std::move(action)) {}
+    ~OneShot() override { Stop(); }
+
+    void Notify() override
+    {
+        if (const auto action = std::exchange(action_, {}))
+            action();
+        done = true;  // only now: the action may have scheduled another
+    }
+
+    bool done = false;
+
+private:
+    std::function<void()> action_;
+};
+
 class SystemAlarmOutput : public AlarmOutput {
 public:
     wxString findPlayer() override
@@ -46,10 +72,10 @@ public:
         return findExecutable({"pw-play", "paplay", "aplay"}, path);
     }
 
-    bool start(const std::vector<wxString>& argv, std::function<void(int)> onExit) override
+    long start(const std::vector<wxString>& argv, std::function<void(int)> onExit) override
     {
         if (argv.empty())
-            return false;
+            return 0;
         std::vector<const wchar_t*> args;
         args.reserve(argv.size() + 1);
         for (const wxString& arg : argv)
@@ -66,10 +92,26 @@ public:
         const bool ended = process->ended;
         if (pid <= 0 || ended)
             delete process;
-        return pid > 0 || ended;
+        return pid > 0 ? pid : 0;
+    }
+
+    void sendSignal(long pid, int signal) override
+    {
+        if (pid > 0)
+            ::kill(static_cast<pid_t>(pid), signal);
+    }
+
+    void after(std::chrono::milliseconds delay, std::function<void()> action) override
+    {
+        timers.remove_if([](const std::unique_ptr<OneShot>& timer) { return timer->done; });
+        timers.push_back(std::make_unique<OneShot>(std::move(action)));
+        timers.back()->StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(delay.count(), 1)));
     }
 
     void beep() override { wxBell(); }
+
+private:
+    std::list<std::unique_ptr<OneShot>> timers;
 };
 
 } // namespace
@@ -120,7 +162,7 @@ void AlarmPlayer::load(const wxString& path)
         return;
     }
     soundPath_ = path;
-    playerPath_ = shared_->output->findPlayer();
+    shared_->playerPath = shared_->output->findPlayer();
 }
 
 void AlarmPlayer::play()
@@ -128,29 +170,56 @@ void AlarmPlayer::play()
     Shared& shared = *shared_;
     if (shared.playing)
         return;
-    if (soundPath_.empty() || playerPath_.empty()) {
+    if (soundPath_.empty() || shared.playerPath.empty()) {
         shared.output->beep();
         return;
     }
-    std::vector<wxString> argv{playerPath_};
-    if (wxFileName(playerPath_).GetFullName() == "aplay")
+    std::vector<wxString> argv{shared.playerPath};
+    if (wxFileName(shared.playerPath).GetFullName() == "aplay")
         argv.push_back("-q");
     argv.push_back(soundPath_);
     std::weak_ptr<Shared> weak = shared_;
+    auto run = std::make_shared<Run>();
     // Set first: the player may end before start() returns.
     shared.playing = true;
-    const bool started = shared.output->start(argv, [weak](int status) {
+    run->pid = shared.output->start(argv, [weak, run](int status) {
+        run->ended = true;
         const auto alive = weak.lock();
-        if (!alive)
-            return;
+        if (!alive || run->timedOut)
+            return;  // gone, or counted as failed already
         alive->playing = false;
         if (status != 0)
             alive->output->beep();  // the player ran but could not play
     });
-    if (!started) {
+    if (run->pid <= 0) {
         shared.playing = false;
         shared.output->beep();
+        return;
     }
+    if (!run->ended)
+        shared.output->after(kPlayerTimeLimit, [weak, run] { endAtTimeLimit(weak, run); });
+}
+
+void AlarmPlayer::endAtTimeLimit(const std::weak_ptr<Shared>& weak, const std::shared_ptr<Run>& run)
+{
+    const auto alive = weak.lock();
+    if (!alive || run->ended)
+        return;
+    run->timedOut = true;
+    alive->output->sendSignal(run->pid, SIGTERM);
+    alive->playing = false;
+    alive->output->beep();
+    if (!alive->hangReported) {
+        alive->hangReported = true;
+        gLogger.log(LogLevels::Warn, "alarm sound: %s was still running after %lld s and was stopped",
+                    alive->playerPath.utf8_str().data(),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kPlayerTimeLimit).count()));
+    }
+    alive->output->after(kKillGrace, [weak, run] {
+        const auto stillAlive = weak.lock();
+        if (stillAlive && !run->ended)
+            stillAlive->output->sendSignal(run->pid, SIGKILL);
+    });
 }
 
 } // namespace platform

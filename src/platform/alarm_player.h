@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,7 +10,7 @@
 namespace platform {
 
 // What the alarm player needs of the system: an audio player program run in
-// the background, and the bell.
+// the background, a way to end it, a one-shot timer, and the bell.
 class AlarmOutput {
 public:
     virtual ~AlarmOutput() = default;
@@ -17,13 +18,20 @@ public:
     virtual wxString findPlayer() = 0;
     // Starts `argv` (no shell) without waiting for it. `onExit` gets the exit
     // status when it ends, on the GUI thread (possibly before start returns),
-    // and is never run when the start failed. False when it could not start.
-    virtual bool start(const std::vector<wxString>& argv, std::function<void(int status)> onExit) = 0;
+    // and is never run when the start failed. The process id, or 0 when it
+    // could not start.
+    virtual long start(const std::vector<wxString>& argv, std::function<void(int status)> onExit) = 0;
+    // Sends `signal` to a process that start() gave and whose end has not
+    // been reported yet (so its id cannot belong to another process).
+    virtual void sendSignal(long pid, int signal) = 0;
+    // Runs `action` once on the GUI thread `delay` from now, unless the
+    // output is destroyed first.
+    virtual void after(std::chrono::milliseconds delay, std::function<void()> action) = 0;
     virtual void beep() = 0;
 };
 
 // The system's form: the first of pw-play, paplay and aplay on PATH, started
-// through wxExecute, and wxBell.
+// through wxExecute, ended with kill, timed with wxTimer, and wxBell.
 std::unique_ptr<AlarmOutput> makeSystemAlarmOutput();
 
 // The first of `names`, in that order of preference, that is an executable
@@ -50,20 +58,38 @@ public:
 
     // Starts the sound in the background. While an earlier sound still plays
     // it does nothing; without a sound or a player, or when the player does
-    // not start or fails, it rings the bell.
+    // not start or fails, it rings the bell. Our tone lasts under a second:
+    // a player still running kPlayerTimeLimit after its start (a device held
+    // by another program, a stalled sound server) is ended with SIGTERM, and
+    // kKillGrace later with SIGKILL, and counts as a failed play (the bell,
+    // a WARN line naming the player the first time), so the next alarm can
+    // start a new one.
     void play();
     bool isPlaying() const { return shared_->playing; }
 
+    static constexpr std::chrono::milliseconds kPlayerTimeLimit{10000};
+    static constexpr std::chrono::milliseconds kKillGrace{2000};
+
 private:
-    // Shared with the exit callback, which may run after the player is gone.
+    // One start of the player, shared with its exit callback and timers.
+    struct Run {
+        long pid = 0;
+        bool ended = false;     // its exit was reported
+        bool timedOut = false;  // counted as failed at its time limit
+    };
+    // Shared with the callbacks, which may run after the player is gone.
     struct Shared {
         std::unique_ptr<AlarmOutput> output;
+        wxString playerPath;
         bool playing = false;
+        // The program has one alarm player, so this is once per process.
+        bool hangReported = false;
     };
+
+    static void endAtTimeLimit(const std::weak_ptr<Shared>& weak, const std::shared_ptr<Run>& run);
 
     std::shared_ptr<Shared> shared_;
     wxString soundPath_;  // empty = no playable sound
-    wxString playerPath_;
     bool loadTried_ = false;
 };
 

@@ -1,9 +1,11 @@
 // The real executable, started as a user would start it: its own home and
-// XDG folders, its own temporary folder (the lock lives there), the test's
-// display, and only loopback to probe.
+// XDG folders (the lock lives beside the database), its own temporary
+// folder, the test's display, and only loopback to probe.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,6 +31,7 @@ using namespace std::chrono_literals;
 using testsupport::hasEnded;
 using testsupport::kStartLimit;
 using testsupport::ProgramFixture;
+using testsupport::queryText;
 using testsupport::readAll;
 using testsupport::waitFor;
 
@@ -42,11 +45,19 @@ TEST_F(ProgramFixture, StartsWithItsDatabaseInTheDataFolderAndEndsOnClose)
     ASSERT_TRUE(window) << output();
     EXPECT_TRUE(std::filesystem::exists(databaseFile()));
     EXPECT_NE(log().find("[INFO] database opened: " + databaseFile().string()), std::string::npos) << log();
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "tmp" / "Tallowbrook_SingleInstance"));
+    // The data folder is made private to the user, the lock file in it too,
+    // and nothing is ever written to the lock file.
+    struct stat folder {}, lock {};
+    ASSERT_EQ(::stat(dataFolder().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((dataFolder() / "Tallowbrook_SingleInstance").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777, 0600u);
+    EXPECT_EQ(lock.st_size, 0);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "tmp" / "Tallowbrook_SingleInstance"));
     closeAndExpectCleanExit(pid, *window);
 }
 
-TEST_F(ProgramFixture, SecondCopyShowsTheBoxExitsNonZeroAndTouchesNoFileOfTheFirst)
+TEST_F(ProgramFixture, SecondCopyUnderAnotherTmpdirShowsTheBoxExitsNonZeroAndTouchesNoFileOfTheFirst)
 {
     prepareDatabase(loopbackTarget(9, false));
     const pid_t first = start("first");
@@ -59,6 +70,10 @@ TEST_F(ProgramFixture, SecondCopyShowsTheBoxExitsNonZeroAndTouchesNoFileOfTheFir
         before[suffix] = readAll(databaseFile().string() + suffix);
     ASSERT_FALSE(before[""].empty());
 
+    // Another temporary folder (another terminal, pam_tmpdir): the same data,
+    // so the same lock.
+    std::filesystem::create_directories(scratch.path() / "tmp2");
+    extraEnvironment["TMPDIR"] = (scratch.path() / "tmp2").string();
     const pid_t second = start("second");
     ASSERT_GT(second, 0);
     const auto box = waitForWindow(second);
@@ -89,22 +104,97 @@ TEST_F(ProgramFixture, DataFolderThatIsAFileGivesTheErrorLineAndAWindowWithoutTa
     closeAndExpectCleanExit(pid, *window);
 }
 
+// A start whose one target is probed on a loopback server that accepts and
+// never answers: the probe runs until its time-out.
+class HangingProbeProgram : public ProgramFixture {
+protected:
+    void startWhileAProbeHangs()
+    {
+        prepareDatabase(loopbackTarget(silent.port(), true));
+        pid = start();
+        ASSERT_GT(pid, 0);
+        window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
+    }
+
+    probetest::TcpServer silent{[](const probetest::Connection& connection) { connection.holdSilently(); }};
+    pid_t pid = -1;
+    std::optional<Window> window;
+};
+
 // The close waits for the running probe (bounded by its time-out) and then
 // ends the process; no worker outlives the window.
-TEST_F(ProgramFixture, CloseWhileAProbeHangsOnASilentServerEndsTheProcess)
+TEST_F(HangingProbeProgram, CloseEndsTheProcess)
 {
-    probetest::TcpServer silent([](const probetest::Connection& connection) { connection.holdSilently(); });
-    prepareDatabase(loopbackTarget(silent.port(), true));
-    const pid_t pid = start();
-    ASSERT_GT(pid, 0);
-    const auto window = waitForWindow(pid);
-    ASSERT_TRUE(window) << output();
-    ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, kStartLimit)) << "the probe never came";
-
+    ASSERT_NO_FATAL_FAILURE(startWhileAProbeHangs());
     closeMainWindow(pid, *window);
     const auto status = waitForExit(pid, 30s);
     ASSERT_TRUE(status.has_value()) << "the close hung on the probe";
     EXPECT_EQ(*status, 0) << output();
+}
+
+// SIGTERM (logout, `systemctl --user stop`, `kill`) is the close that cannot
+// be refused: no question, the geometry stored, the scheduler stopped once
+// the running probe has had its time-out, exit 0; a second signal adds
+// nothing. SIGINT and SIGHUP take the same road.
+TEST_F(HangingProbeProgram, TerminationSignalClosesWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(startWhileAProbeHangs());
+    EXPECT_EQ(readAll(configFile()).find("[Window]"), std::string::npos) << "geometry stored before the close";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // The second while the first one's close waits for the probe.
+    ASSERT_TRUE(waitForLog("received: closing", 1, 5s)) << log();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // The probe began before the signal: its 5 s time-out, then a second.
+    const auto status = waitForExit(pid, 6s);
+    ASSERT_TRUE(status.has_value()) << "still running 6 s after SIGTERM\n" << log();
+    EXPECT_EQ(*status, 0) << output();
+    EXPECT_LE(std::chrono::steady_clock::now() - signalled, 6s);
+
+    EXPECT_NE(log().find("[INFO] SIGTERM received: closing without a question"), std::string::npos) << log();
+    EXPECT_EQ(countInLog("received: closing"), 1u) << "the second signal added nothing";
+    EXPECT_EQ(countInLog("Scan scheduler stopped"), 1u) << log();
+    const std::string settings = readAll(configFile());
+    for (const char* key : {"[Window]", "X=", "Y=", "Width=", "Height=", "Maximized="})
+        EXPECT_NE(settings.find(key), std::string::npos) << key << " missing from\n" << settings;
+    EXPECT_EQ(queryText(databaseFile().string(), "PRAGMA integrity_check;"), "ok");
+}
+
+// The other two signals, one of them while the quit question is open: the
+// question's loop is ended first, and the frame goes only after it returned.
+TEST_F(ProgramFixture, InterruptAndHangUpCloseLikeTermination)
+{
+    struct Case {
+        int signal;
+        const char* line;
+        bool questionOpen;
+    };
+    const Case cases[] = {
+        {SIGINT, "[INFO] SIGINT received: closing without a question", true},
+        {SIGHUP, "[INFO] SIGHUP received: closing without a question", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::filesystem::remove(configFile());
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        const auto window = waitForWindow(pid);
+        ASSERT_TRUE(window) << output();
+        if (c.questionOpen) {
+            desktop.askToClose(*window);
+            ASSERT_TRUE(waitFor([&] { return desktop.windowsOf(pid).size() == 2; }, kStartLimit))
+                << "no quit question";
+        }
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        const auto status = waitForExit(pid, kStartLimit);
+        ASSERT_TRUE(status.has_value()) << log();
+        EXPECT_EQ(*status, 0) << output();
+        EXPECT_NE(log().find(c.line), std::string::npos) << log();
+        EXPECT_NE(readAll(configFile()).find("Maximized="), std::string::npos) << readAll(configFile());
+    }
 }
 
 TEST_F(ProgramFixture, ServerThatResetsMidRequestDoesNotKillTheProgram)
@@ -157,7 +247,7 @@ TEST_F(ProgramFixture, StoredAppearanceIsClampedAndWrittenBack)
 
 TEST_F(ProgramFixture, LockThatCannotBeTakenLetsTheProgramRunUnguarded)
 {
-    std::filesystem::create_directory(scratch.path() / "tmp" / "Tallowbrook_SingleInstance");
+    std::filesystem::create_directories(dataFolder() / "Tallowbrook_SingleInstance");
     const pid_t pid = start();
     ASSERT_GT(pid, 0);
     const auto window = waitForWindow(pid);

@@ -1,5 +1,5 @@
-// The single-instance lock: free, held by another holder, released, holder
-// killed, and the ways the lock file can fail to open.
+// The single-instance lock: free, held by another holder, released, per data
+// folder, holder killed, and the ways the lock file can fail to open.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -87,6 +87,40 @@ TEST(SingleInstanceLock, FirstHolderRunsSecondIsTurnedAwayUntilRelease)
     SingleInstanceLock third(kName, folder.path());
     EXPECT_TRUE(third.isHeld());
     EXPECT_FALSE(third.isAlreadyRunning());
+}
+
+// The lock is per data folder, and every user has one of their own: a copy on
+// another folder (another user's) is never turned away. The file is created
+// private to its owner and stays empty.
+TEST(SingleInstanceLock, OnlyACopyOnTheSameDataFolderIsTurnedAway)
+{
+    testsupport::ScratchFolder scratch;
+    const auto mine = scratch.path() / "mine";
+    const auto theirs = scratch.path() / "theirs";
+    std::filesystem::create_directory(mine);
+    std::filesystem::create_directory(theirs);
+    SingleInstanceLock held(kName, mine);
+    ASSERT_TRUE(held.isHeld());
+
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        bool turnedAway;
+    };
+    const Case cases[] = {
+        {"a second copy on the same data", mine, true},
+        {"a copy on another user's data", theirs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstanceLock lock(kName, c.folder);
+        EXPECT_EQ(lock.isAlreadyRunning(), c.turnedAway);
+        EXPECT_EQ(lock.isHeld(), !c.turnedAway);
+        struct stat info {};
+        ASSERT_EQ(::stat(SingleInstanceLock::lockFilePath(kName, c.folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 0);
+    }
 }
 
 TEST(SingleInstanceLock, KilledHolderLeavesTheLockFree)

@@ -1,9 +1,13 @@
 #include "platform/alarm_player.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +19,18 @@
 
 namespace {
 
-// Records what the player asked of the system; the test ends programs.
+// Records what the player asked of the system; the test ends programs and
+// runs the timers.
 struct FakeOutput : platform::AlarmOutput {
+    struct Timer {
+        std::chrono::milliseconds delay;
+        std::function<void()> action;
+    };
     struct Log {
         std::vector<std::vector<wxString>> starts;
         std::vector<std::function<void(int)>> running;
+        std::vector<std::pair<long, int>> signals;
+        std::vector<Timer> timers;
         int beeps = 0;
         bool startWorks = true;
         wxString player = "/usr/bin/pw-play";
@@ -27,13 +38,18 @@ struct FakeOutput : platform::AlarmOutput {
 
     explicit FakeOutput(std::shared_ptr<Log> log) : log(std::move(log)) {}
     wxString findPlayer() override { return log->player; }
-    bool start(const std::vector<wxString>& argv, std::function<void(int)> onExit) override
+    long start(const std::vector<wxString>& argv, std::function<void(int)> onExit) override
     {
         log->starts.push_back(argv);
         if (!log->startWorks)
-            return false;
+            return 0;
         log->running.push_back(std::move(onExit));
-        return true;
+        return 100 + static_cast<long>(log->running.size());  // the first player is 101
+    }
+    void sendSignal(long pid, int signal) override { log->signals.emplace_back(pid, signal); }
+    void after(std::chrono::milliseconds delay, std::function<void()> action) override
+    {
+        log->timers.push_back({delay, std::move(action)});
     }
     void beep() override { ++log->beeps; }
 
@@ -177,6 +193,56 @@ TEST_F(AlarmPlayerTest, BellWhenThePlayerCannotPlay)
     }
 }
 
+// A player that never ends (an aplay blocked on a busy device, a stalled
+// sound server) must not silence every later alarm: at its time limit it is
+// sent SIGTERM, then SIGKILL, counts as a failed play, and the next alarm
+// starts a new one. One WARN line for the process, naming the player.
+TEST_F(AlarmPlayerTest, PlayerStillRunningAtItsTimeLimitIsEndedAndTheNextAlarmPlays)
+{
+    using std::chrono::milliseconds;
+    using Signals = std::vector<std::pair<long, int>>;
+    writeBytes(scratch.file("alarm.wav"), canonicalWav());
+    auto p = player("alarm.wav");
+    const auto fire = [&](std::size_t timer, milliseconds delay) {
+        ASSERT_GT(log->timers.size(), timer);
+        EXPECT_EQ(log->timers[timer].delay, delay);
+        log->timers[timer].action();
+    };
+
+    p->play();  // player 101, which hangs
+    p->play();  // within its limit: nothing more
+    EXPECT_EQ(log->starts.size(), 1u);
+    fire(0, milliseconds(10000));
+    EXPECT_EQ(log->signals, (Signals{{101, SIGTERM}}));
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(log->beeps, 1) << "a failed play rings the bell";
+    ASSERT_EQ(logged().lines.size(), 1u);
+    EXPECT_EQ(logged().lines[0], "alarm sound: /usr/bin/pw-play was still running after 10 s and was stopped");
+
+    p->play();  // player 102, while 101 is still going
+    EXPECT_EQ(log->starts.size(), 2u);
+    EXPECT_TRUE(p->isPlaying());
+    fire(1, milliseconds(2000));  // 101 ignored SIGTERM
+    EXPECT_EQ(log->signals, (Signals{{101, SIGTERM}, {101, SIGKILL}}));
+    log->running[0](128 + SIGKILL);  // its end neither rings nor frees the new player
+    EXPECT_EQ(log->beeps, 1);
+    EXPECT_TRUE(p->isPlaying());
+
+    fire(2, milliseconds(10000));  // 102 hangs too
+    log->running[1](128 + SIGTERM);  // and ends on SIGTERM: no SIGKILL after it
+    fire(3, milliseconds(2000));
+    EXPECT_EQ(log->signals, (Signals{{101, SIGTERM}, {101, SIGKILL}, {102, SIGTERM}}));
+    EXPECT_EQ(log->beeps, 2);
+    EXPECT_EQ(logged().lines.size(), 1u) << "one WARN line per process";
+
+    p->play();  // 103 ends in time: its limit changes nothing
+    log->running[2](0);
+    fire(4, milliseconds(10000));
+    EXPECT_EQ(log->signals.size(), 3u);
+    EXPECT_EQ(log->beeps, 2);
+    EXPECT_FALSE(p->isPlaying());
+}
+
 TEST_F(AlarmPlayerTest, PlayerThatEndsAfterItsOwnerIsHarmless)
 {
     writeBytes(scratch.file("alarm.wav"), canonicalWav());
@@ -184,8 +250,11 @@ TEST_F(AlarmPlayerTest, PlayerThatEndsAfterItsOwnerIsHarmless)
     p->play();
     p.reset();
     ASSERT_EQ(log->running.size(), 1u);
+    ASSERT_EQ(log->timers.size(), 1u);
+    log->timers[0].action();  // its time limit too
     log->running[0](1);
     EXPECT_EQ(log->beeps, 0);
+    EXPECT_TRUE(log->signals.empty());
 }
 
 TEST_F(AlarmPlayerTest, AplayIsToldToBeQuiet)

@@ -322,9 +322,14 @@ bool AddTargetWindow::Validate()
     return true;
 }
 
+void AddTargetWindow::SetSaver(Saver replacement)
+{
+    saver = std::move(replacement);
+}
+
 void AddTargetWindow::OnOk(wxCommandEvent&)
 {
-    if (Validate())
+    if (Validate() && (!saver || saver(target)))
         EndModal(wxID_OK);
 }
 

@@ -40,6 +40,9 @@ class AddTargetWindow : public ThemedDialog {
 public:
     // Resolves a host name to an address text; false when it cannot.
     using Resolver = std::function<bool(const std::string& host, std::string& address)>;
+    // Stores the accepted form; false keeps the dialog open (it has told
+    // the user why), so nothing typed is lost to a refused save.
+    using Saver = std::function<bool(const Target& target)>;
 
     // Add mode.
     explicit AddTargetWindow(wxWindow* parent);
@@ -53,6 +56,8 @@ public:
 
     // The name lookup of add mode (the platform's resolver unless replaced).
     void SetResolver(Resolver resolver);
+    // Run on OK once the form is valid; without one OK simply accepts.
+    void SetSaver(Saver saver);
 
     bool Validate() override;
     void ApplyTheme() override;
@@ -85,6 +90,7 @@ protected:
     ThemedChoice* alarmChoice = nullptr;
     FormParts parts;
     Resolver resolver;
+    Saver saver;
 };
 
 } // namespace ui

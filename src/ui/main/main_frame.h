@@ -212,6 +212,9 @@ private:
     std::size_t selectedIndex = 0;
     std::map<std::string, std::size_t> cardIndexByService;
     std::map<std::string, std::vector<double>> latencyHistory;
+    // Per service, the scan time of the newest result the selection loaded:
+    // a result recorded before the load but delivered after it is charted once.
+    std::map<std::string, std::int64_t> newestLoadedAt;
     ui::CardPageView* cardPages = nullptr;
     std::vector<NetworkAdapter> adapters;
     // One per adapter, in the same order.

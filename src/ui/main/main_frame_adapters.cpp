@@ -12,6 +12,18 @@
 #include "ui/main/metric_card.h"
 #include "ui/main/traffic_monitor.h"
 
+namespace {
+
+// Neither the chart nor the bar of an adapter shown before.
+void clearTraffic(ui::MetricCard* card)
+{
+    card->SetSeries({});
+    if (card->IsProgressVisible())
+        card->SetProgress(0, wxVERTICAL);
+}
+
+} // namespace
+
 std::unique_ptr<net::TrafficMonitor> MainFrame::CreateMonitor(const NetworkAdapter& adapter)
 {
     auto monitor = std::make_unique<net::TrafficMonitor>(adapter, nullptr);
@@ -78,6 +90,9 @@ void MainFrame::SelectAdapter(std::size_t index, bool save)
         monitors[adapterIndex]->SetCard(nullptr);
     adapterIndex = index;
     monitors[index]->SetCard(networkCard);
+    // An adapter whose counters cannot be read draws only "unavailable".
+    if (!monitors[index]->GetSampler().present())
+        clearTraffic(networkCard);
     UpdateInterfaceCard(adapters[index]);
     UpdateAdapterPager();
     if (save && config)
@@ -88,10 +103,7 @@ void MainFrame::ShowNoAdapter()
 {
     UpdateInterfaceCard(NetworkAdapter());
     networkCard->SetUnavailable(noAdapterText());
-    // Neither the chart nor the bar of an adapter that is gone.
-    networkCard->SetSeries({});
-    if (networkCard->IsProgressVisible())
-        networkCard->SetProgress(0, wxVERTICAL);
+    clearTraffic(networkCard);
     adapterIndex = 0;
     UpdateAdapterPager();
 }

@@ -58,6 +58,22 @@ wxString fileTypes()
     return _("Tallowbrook data (*.json)|*.json");
 }
 
+// A change the database refused (the store then keeps what it held), with
+// the database's reason where it gave one.
+void showNotSaved(wxWindow* parent, const wxString& text, const DatabaseManager* database)
+{
+    wxString message = text;
+    const std::string reason = database ? database->lastError() : std::string();
+    if (!reason.empty())
+        message += "\n" + wxString::Format(_("The database said: %s"), wxString::FromUTF8(reason));
+    ui::MessageDialog::ShowError(parent, _("Could not save the target"), message);
+}
+
+wxString targetNotSavedText(const std::string& host)
+{
+    return wxString::Format(_("The target \"%s\" could not be saved."), wxString::FromUTF8(host));
+}
+
 } // namespace
 
 // Targets.
@@ -65,25 +81,32 @@ wxString fileTypes()
 void MainFrame::OnAddTarget()
 {
     ui::AddTargetWindow dialog(this);
+    TargetStore& store = TargetStore::instance();
+    bool duplicate = false;
+    // Saved while the dialog is still open, so a refused save leaves it open.
+    dialog.SetSaver([&](const Target& target) {
+        duplicate = store.indexOfTarget(target.hostname) >= 0;
+        if (duplicate || store.addTarget(target))
+            return true;
+        showNotSaved(&dialog, targetNotSavedText(target.hostname), database.get());
+        return false;
+    });
     if (dialog.ShowModal() != wxID_OK) {
         if (dialog.HasCatalogueChanged())
             RefreshTargets(selectedIndex);
         return;
     }
-    const Target& target = dialog.GetTarget();
-    TargetStore& store = TargetStore::instance();
-    if (store.indexOfTarget(target.hostname) >= 0) {
+    if (duplicate) {
         ui::MessageDialog::ShowWarning(
             this, _("Target already watched"),
             wxString::Format(_("\"%s\" is already in the list. Edit that host instead of adding it again."),
-                             wxString::FromUTF8(target.hostname)));
+                             wxString::FromUTF8(dialog.GetTarget().hostname)));
         // The catalogue may still have changed from inside the dialog.
         if (dialog.HasCatalogueChanged())
             RefreshTargets(selectedIndex);
         return;
     }
-    if (store.addTarget(target))
-        RefreshTargets(static_cast<std::size_t>(store.targetCount() - 1));
+    RefreshTargets(static_cast<std::size_t>(store.targetCount() - 1));
 }
 
 void MainFrame::OnEditTarget(std::size_t index)
@@ -91,12 +114,14 @@ void MainFrame::OnEditTarget(std::size_t index)
     if (index >= targets.size())
         return;
     ui::AddTargetWindow dialog(this, targets[index]);
-    if (dialog.ShowModal() == wxID_OK) {
-        TargetStore::instance().updateTarget(dialog.GetTarget());
+    dialog.SetSaver([&](const Target& target) {
+        if (TargetStore::instance().updateTarget(target))
+            return true;
+        showNotSaved(&dialog, targetNotSavedText(target.hostname), database.get());
+        return false;
+    });
+    if (dialog.ShowModal() == wxID_OK || dialog.HasCatalogueChanged())
         RefreshTargets(index);
-    } else if (dialog.HasCatalogueChanged()) {
-        RefreshTargets(index);
-    }
 }
 
 void MainFrame::OnDeleteTarget(std::size_t index)
@@ -110,8 +135,14 @@ void MainFrame::OnDeleteTarget(std::size_t index)
         return;
     TargetStore& store = TargetStore::instance();
     const int storeIndex = store.indexOfTarget(host);
-    if (storeIndex < 0 || !store.removeTarget(storeIndex))
+    if (storeIndex < 0)
         return;
+    if (!store.removeTarget(storeIndex)) {
+        showNotSaved(this,
+                     wxString::Format(_("The deletion of \"%s\" could not be saved."), wxString::FromUTF8(host)),
+                     database.get());
+        return;
+    }
     RefreshTargets(index < selectedIndex ? selectedIndex - 1 : selectedIndex);
 }
 
@@ -132,6 +163,10 @@ void MainFrame::RefreshTargets(std::size_t indexToSelect)
 
 void MainFrame::OnSettings()
 {
+    // The dialog reads and writes the settings object; without one there is
+    // nothing to show.
+    if (!config)
+        return;
     ui::SettingsWindow dialog(this, config);
     dialog.SetOnExport([this] { ExportData(); });
     dialog.SetOnImport([this] { ImportData(); });

@@ -72,6 +72,8 @@ void MainFrame::SelectTarget(std::size_t index)
         // The database hands the newest first; the chart wants them oldest first.
         for (auto it = recent.rbegin(); it != recent.rend(); ++it)
             history.push_back(chartLatency(*it));
+        if (!recent.empty())
+            newestLoadedAt[service.name] = recent.front().scannedAt;
         UpdateServiceCard(service, target, recent.empty() ? nullptr : &recent.front());
     }
 
@@ -104,6 +106,7 @@ void MainFrame::DropCards()
     serviceCards.clear();
     cardIndexByService.clear();
     latencyHistory.clear();
+    newestLoadedAt.clear();
 }
 
 void MainFrame::UpdateServiceCard(const Service& service, const Target& target, const ScanResult* latest)
@@ -142,6 +145,9 @@ void MainFrame::OnScanResults(wxCommandEvent&)
         const auto history = latencyHistory.find(result.svcName);
         if (history == latencyHistory.end())
             continue;  // a service without a card
+        if (const auto loaded = newestLoadedAt.find(result.svcName);
+            loaded != newestLoadedAt.end() && result.scannedAt <= loaded->second)
+            continue;  // recorded before the selection loaded it
         std::vector<double>& values = history->second;
         pushHistory(values, chartLatency(result), kLatencyHistoryLength);
         const auto found = cardIndexByService.find(result.svcName);

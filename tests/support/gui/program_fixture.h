@@ -1,8 +1,8 @@
 #pragma once
 
 // One user's folders and starts of the real executable in them: its own home
-// and XDG folders, its own temporary folder (the lock lives there), the
-// test's display, and only loopback to probe. Header-only like
+// and XDG folders (the lock lives beside the database), its own temporary
+// folder, the test's display, and only loopback to probe. Header-only like
 // program_process.h: a binary that includes it links X11 and Xtst.
 
 #include <gtest/gtest.h>

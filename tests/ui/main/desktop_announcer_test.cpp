@@ -11,7 +11,9 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -194,4 +196,44 @@ TEST(DesktopAnnouncer, AudioPlayerRunsOneAtATime)
 
     std::ofstream(release) << "go";
     EXPECT_TRUE(waitFor([&] { return !announcer.player().isPlaying(); }));
+}
+
+// The system's side of the player's time limit: one-shot timers on the event
+// loop (one scheduled from inside another), and a player that shrugs off
+// SIGTERM ended by SIGKILL, its end reported.
+TEST(DesktopAnnouncer, SystemOutputTimesAndEndsAStubbornPlayer)
+{
+    testsupport::ScratchFolder scratch;
+    const std::string player = scratch.file("stubborn-player");
+    const std::string ready = scratch.file("ready");
+    std::ofstream(player) << "#!/bin/sh\n"
+                          << "trap '' TERM\n"
+                          << ": > '" << ready << "'\n"
+                          << "while :; do /bin/sleep 0.02; done\n";
+    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+
+    const auto output = platform::makeSystemAlarmOutput();
+    bool ended = false;
+    int status = 0;
+    const long pid = output->start({wxString::FromUTF8(player)}, [&](int code) {
+        ended = true;
+        status = code;
+    });
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(ready); })) << "the player did not start";
+
+    output->sendSignal(pid, SIGTERM);
+    int fired = 0;
+    output->after(std::chrono::milliseconds(100), [&] {
+        ++fired;
+        output->after(std::chrono::milliseconds(1), [&] { ++fired; });
+    });
+    ASSERT_TRUE(waitFor([&] { return fired == 2; })) << "the timers did not run";
+    EXPECT_FALSE(ended) << "SIGTERM is ignored by this player";
+
+    output->sendSignal(pid, SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return ended; })) << "the end of the killed player was not reported";
+    EXPECT_NE(status, 0);
+    output->after(std::chrono::milliseconds(1), [&] { ++fired; });  // the spent timers make room
+    EXPECT_TRUE(waitFor([&] { return fired == 3; }));
 }

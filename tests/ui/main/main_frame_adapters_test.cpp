@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,14 @@ protected:
     }
 
     // A frame whose adapters come from `listed`; every counter read adds
-    // 1000 received octets.
+    // 1000 received octets, except on the adapters in `unreadable`.
     MainFrame* makeFrame()
     {
         frame = new MainFrame(config.get(), std::make_shared<DatabaseManager>());
         frame->SetAdapterSource([this] { return listed; },
                                 [this](const NetworkAdapter& a) {
+                                    if (unreadable.count(a.luid))
+                                        return InterfaceCounters{0, 0, false};
                                     std::uint64_t& count = received[a.luid];
                                     count += 1000;
                                     return InterfaceCounters{count, 0, true};
@@ -86,6 +89,7 @@ protected:
     wxWeakRef<MainFrame> frame;
     std::vector<NetworkAdapter> listed;
     std::map<std::uint64_t, std::uint64_t> received;
+    std::set<std::uint64_t> unreadable;
 };
 
 } // namespace
@@ -141,6 +145,33 @@ TEST_F(MainFrameAdaptersTest, ShownAdapterVanishingFallsBackToTheFirstWithoutSav
     EXPECT_EQ(frame->GetMonitors()[0]->GetCard(), frame->GetNetworkCard());
     EXPECT_EQ(frame->GetInterfaceCard()->GetValue(), "192.0.2.2");
     EXPECT_EQ(config->getAdapter(), "wlan0");  // an automatic change is not stored
+}
+
+// The traffic card handed to an adapter whose counters cannot be read says
+// so, and keeps neither the chart nor the bar of the adapter shown before.
+TEST_F(MainFrameAdaptersTest, PagingToAnUnreadableAdapterShowsNoneOfThePreviousTraffic)
+{
+    unreadable = {3};
+    makeFrame();
+    listed = {adapter(2, "eth0"), adapter(3, "wlan0")};
+    frame->RefreshAdapters();
+    for (int i = 0; i < 3; ++i)
+        frame->GetMonitors()[0]->Notify();
+    ui::MetricCard* card = frame->GetNetworkCard();
+    ASSERT_EQ(card->GetSeries().size(), 2u);
+    ASSERT_FALSE(card->GetSeries()[0].values.empty());
+    ASSERT_GT(card->GetProgress(), 0);
+
+    frame->SelectAdapter(1, true);
+    EXPECT_EQ(card->GetDetail(), adapterGoneText());
+    EXPECT_TRUE(card->GetSeries().empty());
+    EXPECT_EQ(card->GetProgress(), 0);
+    frame->GetMonitors()[1]->Notify();  // still unreadable a second later
+    EXPECT_TRUE(card->GetSeries().empty());
+
+    frame->SelectAdapter(0, true);  // back: its own history again
+    EXPECT_EQ(card->GetSeries().size(), 2u);
+    EXPECT_GT(card->GetProgress(), 0);
 }
 
 TEST_F(MainFrameAdaptersTest, PagerArrowsAndIndicatorFollowTheCount)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -282,6 +283,100 @@ TEST_F(MainFrameCommandsTest, AddingSelectsTheNewTargetAndADuplicateOnlyWarns)
                                                 "of adding it again.");
         }
     }
+}
+
+// Writes the database refuses: the error box with its reason, the target
+// dialog still open after OK (nothing typed is lost), and the list keeps
+// what the store really holds.
+TEST_F(MainFrameCommandsTest, RefusedWritesSayWhyAndTheListKeepsWhatIsStored)
+{
+    makeFrame({"a.example", "b.example"});
+    select(0);
+    for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+        ASSERT_TRUE(database->exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                                   " ON targets BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    // OK in the target dialog, then Cancel once the refused save has left it open.
+    const auto okThenCancel = [](bool& openAfterOk, std::function<void(wxDialog&)> fill) {
+        testsupport::modalDialogs().interact([&openAfterOk, fill](wxDialog& dialog) {
+            fill(dialog);
+            buttonLabelled(&dialog, "OK")->Click();
+            openAfterOk = dialog.IsModal();
+            buttonLabelled(&dialog, "Cancel")->Click();
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(bool& openAfterOk)> run;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"add",
+         [&](bool& openAfterOk) {
+             okThenCancel(openAfterOk, [](wxDialog& dialog) {
+                 dynamic_cast<ui::AddTargetWindow&>(dialog).SetResolver([](const std::string&, std::string& address) {
+                     address = "192.0.2.99";
+                     return true;
+                 });
+                 typeInto(all<wxTextCtrl>(&dialog).at(0), "new.example");
+                 all<ui::ThemedChoice>(&dialog).at(1)->SetSelection(1); // SSH
+                 buttonLabelled(&dialog, "Add")->Click();
+             });
+             frame->OnAddTarget();
+         },
+         "The target \"new.example\" could not be saved. The database said: disk full"},
+        {"edit",
+         [&](bool& openAfterOk) {
+             okThenCancel(openAfterOk,
+                          [](wxDialog& dialog) { all<ui::ThemedCheckBox>(&dialog).at(0)->SetChecked(false); });
+             frame->OnEditTarget(1);
+         },
+         "The target \"b.example\" could not be saved. The database said: disk full"},
+        {"delete",
+         [&](bool& openAfterOk) {
+             testsupport::modalDialogs().answer(wxID_YES);
+             frame->OnDeleteTarget(1);
+             openAfterOk = true;  // no target dialog here
+         },
+         "The deletion of \"b.example\" could not be saved. The database said: disk full"},
+    };
+    const std::vector<std::string> kept = {"a.example", "b.example"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::modalDialogs().clear();
+        bool openAfterOk = false;
+        c.run(openAfterOk);
+        EXPECT_TRUE(openAfterOk) << "the refused save closed the dialog as if accepted";
+        const Boxes shown = boxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), (std::pair<wxString, wxString>{"Could not save the target", c.text}));
+        EXPECT_EQ(hostsOf(store().targets()), kept);
+        EXPECT_EQ(hostsOf(database->loadTargets()), kept);
+        EXPECT_EQ(hostsOf(frame->GetTargets()), kept);
+        EXPECT_EQ(hostsOf(frame->GetHostList()->GetTargets()), kept);
+        EXPECT_TRUE(frame->GetTargets().at(1).enabled);
+        EXPECT_EQ(testsupport::modalDialogs().pending(), 0u);
+    }
+}
+
+// A frame without a settings object: each command that would use it does
+// without, the settings dialog among them.
+TEST_F(MainFrameCommandsTest, WithoutASettingsObjectTheCommandsDoWithout)
+{
+    ASSERT_TRUE(store().addTarget(watched("a.example")));
+    frame = new MainFrame(nullptr, database);
+    frame->Show();
+    testsupport::pumpEvents();
+    auto& script = testsupport::modalDialogs();
+    script.clear();
+    frame->OnSettings();
+    EXPECT_TRUE(script.dialogs().empty()) << "a settings dialog without settings";
+    EXPECT_EQ(frame->InitialTargetIndex(), 0u);
+    frame->SelectTarget(0);
+    EXPECT_EQ(frame->GetServiceCards().size(), 2u);
+    script.answer(wxID_YES);
+    EXPECT_TRUE(frame->Close());
+    testsupport::pumpEvents();
+    EXPECT_FALSE(frame);
 }
 
 // A catalogue rename made from either dialog is stored at once; cancelling

@@ -234,6 +234,31 @@ TEST_F(MainFrameResultsTest, HistoryKeepsTheNewest145)
     EXPECT_EQ(chart(card(0)).back(), 7);
 }
 
+// A worker records a result first and queues it for the window after; a
+// selection made while that batch waits loads the result from the database,
+// and the batch must not chart it a second time. Newer results still count.
+TEST_F(MainFrameResultsTest, AResultTheSelectionLoadedIsChartedOnceWhenItsBatchArrives)
+{
+    add(watched("alpha.example", {kPing}));
+    add(watched("beta.example", {kPing, kWeb}));
+    makeFrame();  // alpha selected
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    store(result("beta.example", kPing, ScanStatus::Available, 5, now - 60));
+    const ScanResult recorded = result("beta.example", kPing, ScanStatus::Available, 7, now);
+    store(recorded);
+    scheduler->postResult(recorded);  // its event not handled yet
+    frame->SelectTarget(1);
+    testsupport::pumpEvents();
+    EXPECT_TRUE(scheduler->takeResults().empty());
+    EXPECT_EQ(chart(card(0)), (std::vector<double>{5, 7}));
+    EXPECT_EQ(card(0)->GetValue(), "7 ms");
+
+    deliver({result("beta.example", kPing, ScanStatus::Timeout, -1, now + 60),
+             result("beta.example", kWeb, ScanStatus::Available, 30, now - 600)});
+    EXPECT_EQ(chart(card(0)), (std::vector<double>{5, 7, -1}));
+    EXPECT_EQ(chart(card(1)), (std::vector<double>{30})) << "nothing loaded for this service, nothing skipped";
+}
+
 TEST_F(MainFrameResultsTest, BatchesAreTakenWithoutASelectionToo)
 {
     makeFrame();  // no targets at all

@@ -255,11 +255,13 @@ TEST_F(OutageNotifierTest, DesktopAnnouncerStartsOnePlayerAtATime)
     struct CountingOutput : platform::AlarmOutput {
         explicit CountingOutput(int* starts, int* beeps) : starts(starts), beeps(beeps) {}
         wxString findPlayer() override { return "/usr/bin/paplay"; }
-        bool start(const std::vector<wxString>&, std::function<void(int)>) override
+        long start(const std::vector<wxString>&, std::function<void(int)>) override
         {
             ++*starts;  // never ends during the test
-            return true;
+            return 4242;
         }
+        void sendSignal(long, int) override {}
+        void after(std::chrono::milliseconds, std::function<void()>) override {}  // the limit never comes
         void beep() override { ++*beeps; }
         int* starts;
         int* beeps;
