@@ -326,6 +326,13 @@ public:
         XFlush(display);
     }
 
+    // What the minimise button of a title bar asks of the window manager.
+    void iconify(Window window)
+    {
+        XIconifyWindow(display, window, DefaultScreen(display));
+        XFlush(display);
+    }
+
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {
