@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "appearance/app_icon.h"
 #include "core/languages.h"
@@ -343,6 +346,35 @@ TEST_F(StatusNotifierTest, ActivationRestoresAsTheDoubleClickDoes)
                                       g_variant_new("(ii)", 10, 10), pump))
             << watcher->lastError();
     EXPECT_TRUE(testsupport::pumpUntil([&] { return doubleClicks == 2; }));
+}
+
+// A panel that asks for the menu itself (ContextMenu) gets the tray's menu
+// at the pointer; the keys choose Exit in it.
+TEST_F(StatusNotifierTest, ContextMenuShowsTheSameMenu)
+{
+    startWatcher(true);
+    makeIcon();
+    ASSERT_TRUE(settlesOn(ItemPlacement::Shown));
+    int exited = 0;
+    icon->SetOnExit([&] { ++exited; });
+    // The menu runs a loop of its own; this timer runs inside it.
+    bool keysSent = false;
+    wxTimer chooser;
+    chooser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (keysSent || !gtk_grab_get_current())
+            return;
+        keysSent = true;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_UP);  // from the top round to the last entry
+        keys.Char(WXK_RETURN);
+    });
+    chooser.Start(100);
+    ASSERT_TRUE(watcher->callItem(platform::StatusNotifierItem::kItemPath, "org.kde.StatusNotifierItem", "ContextMenu",
+                                  g_variant_new("(ii)", 300, 300), pump))
+        << watcher->lastError();
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return exited == 1; })) << "the menu did not come or Exit was not chosen";
+    chooser.Stop();
+    EXPECT_TRUE(keysSent);
 }
 
 // A panel restarted brings a new watcher: the item goes with the old one
