@@ -68,6 +68,20 @@ void checkThread()
 struct StatusNotifierItem::Answer {
     StatusNotifierItem* self;
     unsigned generation;
+
+    // Takes the reply (null on an error) to a call of the watcher; the item
+    // it is for, or null when the item has gone or asked a watcher gone since.
+    static StatusNotifierItem* take(GObject* source, GAsyncResult* result, gpointer data, glib::Variant& reply)
+    {
+        const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        GError* raw = nullptr;
+        reply.reset(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+        const glib::Error error(raw);
+        if (glib::wasCancelled(error.get()))
+            return nullptr;
+        checkThread();
+        return answer->generation == answer->self->watcherGeneration_ ? answer->self : nullptr;
+    }
 };
 
 StatusNotifierItem::StatusNotifierItem(const std::optional<std::string>& busAddress, std::string id,
@@ -195,16 +209,10 @@ void StatusNotifierItem::askWatcher()
 
 void StatusNotifierItem::onHostAnswer(GObject* source, GAsyncResult* result, gpointer data)
 {
-    const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-    GError* raw = nullptr;
-    const glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const glib::Error error(raw);
-    if (glib::wasCancelled(error.get()))
+    glib::Variant reply;
+    StatusNotifierItem* self = Answer::take(source, result, data, reply);
+    if (!self)
         return;
-    checkThread();
-    StatusNotifierItem* self = answer->self;
-    if (answer->generation != self->watcherGeneration_)
-        return;  // asked of a watcher that has gone since
     bool hosted = false;
     if (reply) {
         const glib::Variant boxed(g_variant_get_child_value(reply.get(), 0));
@@ -228,15 +236,9 @@ void StatusNotifierItem::onHostAnswer(GObject* source, GAsyncResult* result, gpo
 
 void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpointer data)
 {
-    const std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-    GError* raw = nullptr;
-    const glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const glib::Error error(raw);
-    if (glib::wasCancelled(error.get()))
-        return;
-    checkThread();
-    StatusNotifierItem* self = answer->self;
-    if (answer->generation != self->watcherGeneration_)
+    glib::Variant reply;
+    StatusNotifierItem* self = Answer::take(source, result, data, reply);
+    if (!self)
         return;
     self->registered_ = static_cast<bool>(reply);
     self->setPlacement(reply ? Placement::Shown : Placement::Unshown);

@@ -14,6 +14,8 @@ namespace {
 
 // Panels pick the picture nearest to the size they draw.
 constexpr std::array<int, 5> kStatusNotifierSizes = {16, 22, 24, 32, 48};
+// Not translated: the program's name.
+constexpr const char* kToolTip = "Tallowbrook";
 
 std::optional<bool>& availableOverride()
 {
@@ -89,7 +91,7 @@ TrayIcon::TrayIcon()
                 onAreaChange();
         });
     };
-    statusItem = std::make_unique<platform::StatusNotifierItem>(busAddressOverride(), "tallowbrook", "Tallowbrook",
+    statusItem = std::make_unique<platform::StatusNotifierItem>(busAddressOverride(), "tallowbrook", kToolTip,
                                                                 std::move(handlers));
 }
 
@@ -118,7 +120,7 @@ TrayIcon::Placement TrayIcon::ShowStatus(int status, int size)
     for (int side : kStatusNotifierSizes)
         pixmaps.push_back(statusPixmap(side, status));
     statusItem->setIcon(std::move(pixmaps));
-    statusItem->setToolTip("Tallowbrook");
+    statusItem->setToolTip(kToolTip);
     const std::unique_ptr<wxMenu> menu(CreatePopupMenu());
     statusItem->setMenu(statusMenu(*menu));
 
@@ -134,7 +136,7 @@ TrayIcon::Placement TrayIcon::ShowStatus(int status, int size)
         return Placement::Pending;
 
     const wxIcon icon = appIcon(size, status);
-    if (icon.IsOk() && IsAvailable() && SetIcon(wxBitmapBundle::FromBitmap(icon), "Tallowbrook"))
+    if (icon.IsOk() && IsAvailable() && SetIcon(wxBitmapBundle::FromBitmap(icon), kToolTip))
         return Placement::Shown;
     if (IsIconInstalled())
         RemoveIcon();

@@ -316,6 +316,31 @@ TEST_F(StatusNotifierTest, MenuHoldsTheTwoTranslatedItemsAndRunsThem)
     EXPECT_EQ(restored, 1);
     EXPECT_FALSE(event(99, "clicked")) << "an entry that is not there";
 
+    // The group forms of the same calls, which some panels use.
+    const auto menuCall = [&](const char* method, GVariant* arguments) {
+        glib::Variant reply = watcher->callItem(platform::StatusNotifierItem::kMenuPath,
+                                                      "com.canonical.dbusmenu", method, arguments, pump);
+        EXPECT_TRUE(reply) << method << ": " << watcher->lastError();
+        return reply;
+    };
+    GVariantBuilder clicks;
+    g_variant_builder_init(&clicks, G_VARIANT_TYPE("a(isvu)"));
+    g_variant_builder_add(&clicks, "(is@vu)", items[2].id, "clicked", g_variant_new_variant(g_variant_new_int32(0)),
+                          0u);
+    g_variant_builder_add(&clicks, "(is@vu)", 99, "clicked", g_variant_new_variant(g_variant_new_int32(0)), 0u);
+    const glib::Variant clicked = menuCall("EventGroup", g_variant_new("(a(isvu))", &clicks));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return exited == 2; }));
+    ASSERT_TRUE(clicked);
+    const glib::Variant unknown(g_variant_get_child_value(clicked.get(), 0));
+    ASSERT_EQ(g_variant_n_children(unknown.get()), 1u);
+    gint32 unknownId = 0;
+    g_variant_get_child(unknown.get(), 0, "i", &unknownId);
+    EXPECT_EQ(unknownId, 99);
+    const glib::Variant one = menuCall("GetProperty", g_variant_new("(is)", items[0].id, "label"));
+    ASSERT_TRUE(one);
+    const glib::Variant oneLabel(g_variant_get_variant(glib::Variant(g_variant_get_child_value(one.get(), 0)).get()));
+    EXPECT_STREQ(g_variant_get_string(oneLabel.get(), nullptr), "_Restore");
+
     const glib::Variant show = watcher->callItem(platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu",
                                                  "AboutToShow", g_variant_new("(i)", 0), pump);
     ASSERT_TRUE(show) << watcher->lastError();
