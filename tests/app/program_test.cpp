@@ -202,13 +202,16 @@ TEST_F(ProgramFixture, StatusNotifierPanelHidesRestoresAndExits)
     using Item = platform::StatusNotifierItem;
 
     // The window manager may still be framing the new window: minimise again
-    // until it is gone.
+    // until it is off the screen.
     const auto gone = [&] { return desktop.windowsOf(pid).empty(); };
     for (int attempt = 0; attempt < 5 && !gone(); ++attempt) {
         desktop.iconify(*window);
         waitFor(gone, 5s);
     }
     ASSERT_TRUE(gone()) << "minimising did not hide the window";
+    // Minimised by the window manager first, then hidden by the program,
+    // which the window manager then no longer manages.
+    ASSERT_TRUE(waitFor([&] { return desktop.managedState(*window) == 0; }, 20s)) << "the window was only minimised";
     ASSERT_TRUE(panel.callItem(Item::kItemPath, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0),
                                {}))
         << panel.lastError();

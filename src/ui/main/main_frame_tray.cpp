@@ -97,7 +97,10 @@ void MainFrame::OnIconize(wxIconizeEvent& event)
 
 void MainFrame::RestoreFromTray()
 {
-    Show(true);
+    // Un-minimised first: GTK maps a window that the window manager had
+    // minimised as minimised again, and an un-minimise right after the map
+    // comes before the map is done and is lost.
     Iconize(false);
+    Show(true);
     Raise();
 }
