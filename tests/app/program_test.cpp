@@ -22,8 +22,12 @@
 #include "core/database_manager.h"
 #include "core/service.h"
 #include "core/target.h"
+#include "platform/gtk/status_notifier_item.h"
 #include "platform/loopback_servers.h"
+#include "support/gui/status_notifier_watcher.h"
+#include "support/gui/window_manager.h"
 #include "support/gui/program_fixture.h"
+#include "support/gui/session_bus.h"
 
 namespace {
 
@@ -257,4 +261,69 @@ TEST_F(ProgramFixture, LockThatCannotBeTakenLetsTheProgramRunUnguarded)
               std::string::npos)
         << log();
     closeAndExpectCleanExit(pid, *window);
+}
+
+// On a desktop whose panel shows status-notifier items (a fake watcher and
+// host on the test's own bus, openbox to minimise): minimising hides the
+// window to the item, the panel's activation brings it back, and Exit from
+// the panel's menu ends the program, once the quit question is answered,
+// with exit status 0.
+TEST_F(ProgramFixture, StatusNotifierPanelHidesRestoresAndExits)
+{
+    const std::string openbox = testsupport::findOnPath("openbox");
+    if (openbox.empty())
+        GTEST_SKIP() << "openbox is not installed";
+    std::filesystem::create_directories(scratch.path() / "wm");
+    testsupport::WindowManager manager(openbox, (scratch.path() / "wm").string());
+    ASSERT_TRUE(manager.IsRunning()) << "openbox did not start";
+    testsupport::SessionBus bus(scratch.path() / "bus", false);
+    ASSERT_TRUE(bus.ok()) << bus.problem();
+    testsupport::FakeStatusNotifierWatcher panel(bus.address(), true);
+    ASSERT_TRUE(panel.ok()) << panel.problem();
+    extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    prepareDatabase(loopbackTarget(9, false));
+    std::ofstream(configFile()) << "[General]\nHideToTray=1\nOsNotifications=0\n";
+
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    ASSERT_TRUE(waitFor([&] { return !panel.registeredItems().empty(); }, kStartLimit)) << "the item never registered: " << log();
+    using Item = platform::StatusNotifierItem;
+
+    // The window manager may still be framing the new window: minimise again
+    // until it is off the screen.
+    const auto gone = [&] { return desktop.windowsOf(pid).empty(); };
+    for (int attempt = 0; attempt < 5 && !gone(); ++attempt) {
+        desktop.iconify(*window);
+        waitFor(gone, 5s);
+    }
+    ASSERT_TRUE(gone()) << "minimising did not hide the window";
+    // Minimised by the window manager first, then hidden by the program,
+    // which the window manager then no longer manages.
+    ASSERT_TRUE(waitFor([&] { return desktop.managedState(*window) == 0; }, 20s)) << "the window was only minimised";
+    ASSERT_TRUE(panel.callItem(Item::kItemPath, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0),
+                               {}))
+        << panel.lastError();
+    ASSERT_TRUE(waitFor([&] { return desktop.windowsOf(pid).count(*window) == 1; }, 20s))
+        << "Activate did not bring the window back";
+
+    const platform::glib::Variant layout = panel.menuLayout({});
+    ASSERT_TRUE(layout) << panel.lastError();
+    const platform::glib::Variant root(g_variant_get_child_value(layout.get(), 1));
+    const platform::glib::Variant children(g_variant_get_child_value(root.get(), 2));
+    ASSERT_EQ(g_variant_n_children(children.get()), 3u);
+    const platform::glib::Variant boxed(g_variant_get_child_value(children.get(), 2));
+    const platform::glib::Variant exitEntry(g_variant_get_variant(boxed.get()));
+    gint32 exitId = 0;
+    g_variant_get_child(exitEntry.get(), 0, "i", &exitId);
+    ASSERT_TRUE(panel.callItem(Item::kMenuPath, "com.canonical.dbusmenu", "Event",
+                               g_variant_new("(is@vu)", exitId, "clicked", g_variant_new_variant(g_variant_new_int32(0)),
+                                             0u),
+                               {}))
+        << panel.lastError();
+    answerQuitQuestion(pid, *window);
+    const auto status = waitForExit(pid, kStartLimit);
+    ASSERT_TRUE(status.has_value()) << "Exit from the menu did not end the program";
+    EXPECT_EQ(*status, 0) << output();
 }

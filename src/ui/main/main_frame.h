@@ -131,6 +131,9 @@ public:
     void RemoveTrayIcon();
     void OnIconize(wxIconizeEvent& event);
     void RestoreFromTray();
+    // Drops the outages of targets no longer watched, and repaints the icon
+    // when that changed the overall state.
+    void PruneOutages();
 
     // Read access for the window tests.
     ui::HostListPanel* GetHostList() const { return hostList; }
@@ -184,6 +187,8 @@ private:
     ui::ThemedSeparator* adapterBottomSeparator = nullptr;
     ui::TrayIcon* trayIcon = nullptr;  // owned; null unless hiding to the tray is on
     int trayStatus = 0;
+    // The icon could not be shown and that was logged; cleared by a success.
+    bool trayFailureLogged = false;
     std::unique_ptr<OutageNotifier> notifier;
     ui::ServiceDetailPopup* detailPopup = nullptr;
     ui::MetricCard* detailCard = nullptr;

@@ -45,8 +45,7 @@ void MainFrame::SelectTarget(std::size_t index)
     const Target target = targets[index];
     if (config)
         config->setSelectedHost(wxString::FromUTF8(target.hostname));
-    if (notifier)
-        notifier->pruneOutages(targets);
+    PruneOutages();
 
     DropCards();
 
@@ -86,8 +85,7 @@ void MainFrame::SelectTarget(std::size_t index)
 
 void MainFrame::ClearDetails()
 {
-    if (notifier)
-        notifier->pruneOutages(targets);
+    PruneOutages();
     DropCards();
     selectedIndex = 0;
     content->Layout();

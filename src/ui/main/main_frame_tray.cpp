@@ -2,7 +2,6 @@
 // the hide-to-tray setting and the overall state say; hiding and restoring.
 #include "ui/main/main_frame.h"
 
-#include <wx/bmpbndl.h>
 #include <wx/settings.h>
 
 #include "appearance/app_icon.h"
@@ -34,6 +33,12 @@ void MainFrame::UpdateTrayIcon()
             RestoreFromTray();
             Close(false);
         });
+        trayIcon->SetOnAreaChange([this] {
+            UpdateTrayIcon();
+            // A window hidden to an icon that has gone could not be brought back.
+            if (!IsShown() && !(trayIcon && trayIcon->IsInNotificationArea()))
+                RestoreFromTray();
+        });
         if (notifier)
             notifier->setTrayIcon(trayIcon);
     }
@@ -42,15 +47,31 @@ void MainFrame::UpdateTrayIcon()
     if (size <= 0)
         size = FromDIP(16);
     trayStatus = GetTrayStatus();
-    const wxIcon icon = ui::appIcon(size, trayStatus);
-    // Without a notification area the toolkit takes the icon all the same and
-    // nobody sees it: that counts as failed, so the window never hides to it.
-    const bool shown = icon.IsOk() && ui::TrayIcon::IsAvailable() && trayIcon->SetIcon(wxBitmapBundle::FromBitmap(icon), "Tallowbrook");
-    if (!shown) {
-        gLogger.log(LogLevels::Error,
-                    "the notification area icon could not be set (size %d); minimizing to the tray is off", size);
-        RemoveTrayIcon();
+    // Without a notification area the icon object stays, so that the next
+    // change neither builds it again nor repeats the line while it fails.
+    switch (trayIcon->ShowStatus(trayStatus, size)) {
+    case ui::TrayIcon::Placement::Shown:
+        trayFailureLogged = false;
+        break;
+    case ui::TrayIcon::Placement::Pending:
+        break;
+    case ui::TrayIcon::Placement::Failed:
+        if (!trayFailureLogged)
+            gLogger.log(LogLevels::Error,
+                        "the notification area icon could not be set (size %d); minimizing to the tray is off", size);
+        trayFailureLogged = true;
+        break;
     }
+}
+
+void MainFrame::PruneOutages()
+{
+    if (!notifier)
+        return;
+    notifier->pruneOutages(targets);
+    // An outage of a target that left the list must not stay on the icon.
+    if (trayIcon && GetTrayStatus() != trayStatus)
+        UpdateTrayIcon();
 }
 
 void MainFrame::RemoveTrayIcon()
@@ -66,8 +87,8 @@ void MainFrame::RemoveTrayIcon()
 
 void MainFrame::OnIconize(wxIconizeEvent& event)
 {
-    // Only an icon that is really installed can bring the window back.
-    if (event.IsIconized() && trayIcon && trayIcon->IsIconInstalled()) {
+    // Only an icon that a notification area shows can bring the window back.
+    if (event.IsIconized() && trayIcon && trayIcon->IsInNotificationArea()) {
         Hide();
         return;
     }
@@ -76,7 +97,10 @@ void MainFrame::OnIconize(wxIconizeEvent& event)
 
 void MainFrame::RestoreFromTray()
 {
-    Show(true);
+    // Un-minimised first: GTK maps a window that the window manager had
+    // minimised as minimised again, and an un-minimise right after the map
+    // comes before the map is done and is lost.
     Iconize(false);
+    Show(true);
     Raise();
 }

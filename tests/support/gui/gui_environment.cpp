@@ -48,6 +48,17 @@ void pumpEvents(int rounds)
     }
 }
 
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pumpEvents(1);
+    }
+    return true;
+}
+
 std::string screenshotPath(const std::string& name)
 {
     wxString dir;

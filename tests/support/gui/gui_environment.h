@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 class wxWindow;
@@ -13,6 +15,11 @@ void tearDownGuiEnvironment();
 
 // Lets pending toolkit events, paints and idle handlers run.
 void pumpEvents(int rounds = 5);
+
+// Lets events run until `done` holds or `limit` passed (a bound on waiting
+// for something that comes over the toolkit's loop, not a check of speed);
+// returns whether it holds.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Saves what the window shows on screen as a PNG named `name` in the
 // screenshot folder ($TB_SCREENSHOT_DIR, else "screenshots" beside the test

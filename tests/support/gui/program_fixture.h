@@ -201,11 +201,17 @@ protected:
     }
 
     // The user's close of the main window: the close box, then a real click
-    // on Yes in the quit question (in whatever language it is asked); a
-    // click the box missed while it was still coming up is made again.
+    // on Yes in the quit question (in whatever language it is asked).
     void closeMainWindow(pid_t pid, Window window)
     {
         desktop.askToClose(window);
+        answerQuitQuestion(pid, window);
+    }
+
+    // A real click on Yes in the quit question that the main window asks,
+    // made again when it missed the box while it was still coming up.
+    void answerQuitQuestion(pid_t pid, Window window)
+    {
         for (int attempt = 0; attempt < 10 && !hasEnded(pid); ++attempt) {
             std::optional<Window> question;
             waitFor(

@@ -326,6 +326,32 @@ public:
         XFlush(display);
     }
 
+    // What the minimise button of a title bar asks of the window manager.
+    void iconify(Window window)
+    {
+        XIconifyWindow(display, window, DefaultScreen(display));
+        XFlush(display);
+    }
+
+    // The window manager's state of the window (ICCCM WM_STATE): 1 normal,
+    // 3 minimised; 0 when it manages the window no longer (withdrawn).
+    long managedState(Window window)
+    {
+        const Atom state = XInternAtom(display, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = 0;
+        if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &items, &after, &data) ==
+                Success &&
+            data && items >= 1 && format == 32)
+            value = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return value;
+    }
+
     // What the close box of a title bar sends.
     void askToClose(Window window)
     {

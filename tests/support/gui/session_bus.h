@@ -1,10 +1,10 @@
 #pragma once
 
 // A private desktop session bus for one test: its own bus daemon (nothing is
-// started on demand, so no desktop service runs behind the test's back), a
-// notification daemon that answers the program as a desktop would, and a
-// monitor that records every desktop notification asked for. Header-only like
-// program_process.h.
+// started on demand, so no desktop service runs behind the test's back) and,
+// unless the test needs the bus alone, a notification daemon that answers
+// the program as a desktop would and a monitor that records every desktop
+// notification asked for. Header-only like program_process.h.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@ namespace testsupport {
 
 class SessionBus {
 public:
-    explicit SessionBus(std::filesystem::path folder) : folder_(std::move(folder))
+    explicit SessionBus(std::filesystem::path folder, bool withNotifications = true) : folder_(std::move(folder))
     {
         using namespace std::chrono_literals;
         std::filesystem::create_directories(folder_ / "dunst");
@@ -47,6 +47,10 @@ public:
                          "daemon");
         if (!waitFor([&] { return readAddress(); }, 20s)) {
             problem_ = "the bus daemon gave no address";
+            return;
+        }
+        if (!withNotifications) {
+            ok_ = true;
             return;
         }
         notifier_ = launch({"/usr/bin/dunst", "-config", (folder_ / "dunst" / "dunstrc").string()}, "dunst");

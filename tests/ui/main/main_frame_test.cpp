@@ -80,6 +80,8 @@ protected:
         config = std::make_shared<AppConfig>(wxString::FromUTF8(scratch.file("tallowbrook.conf")));
         // No desktop notifications from the outages the tests make.
         config->setOsNotifications(false);
+        // No session bus: the system tray alone, as the tests say.
+        ui::TrayIcon::SetBusAddressForTesting(std::string());
         previousTheme = appearance::currentThemeIndex();
         previousSaturation = appearance::saturationLevel();
     }
@@ -93,6 +95,7 @@ protected:
         testsupport::pumpEvents();
         scheduler.reset();
         ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+        ui::TrayIcon::SetBusAddressForTesting(std::nullopt);
         appearance::selectTheme(previousTheme);
         appearance::setSaturationLevel(previousSaturation);
         appearance::setBloomEnabled(true);
@@ -262,6 +265,9 @@ TEST_F(MainFrameTest, ResultBatchesAreTakenAndTheCloseStopsTheScheduler)
     EXPECT_FALSE(frame) << "the frame was not destroyed";
 }
 
+// No notification area of any kind: nothing shown, no hiding, and the
+// ERROR line once however often the appearance changes, with the one icon
+// object kept rather than built anew at every change.
 TEST_F(MainFrameTest, WithoutATrayHostThereIsNoIconAndMinimisingDoesNotHide)
 {
     ui::TrayIcon::SetAvailableForTesting(false);
@@ -269,14 +275,33 @@ TEST_F(MainFrameTest, WithoutATrayHostThereIsNoIconAndMinimisingDoesNotHide)
     auto& log = testsupport::LogCapture::instance();
     log.clear();
     makeFrame();
-    EXPECT_EQ(frame->GetTrayIcon(), nullptr);
+    ui::TrayIcon* icon = frame->GetTrayIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->IsInNotificationArea());
+    EXPECT_FALSE(icon->IsIconInstalled());
     EXPECT_TRUE(log.contains("the notification area icon could not be set (size "));
     EXPECT_TRUE(log.contains("); minimizing to the tray is off"));
+
+    for (int change = 0; change < 10; ++change) {
+        appearance::setSaturationLevel(change);
+        frame->ApplyTheme();
+    }
+    EXPECT_EQ(log.errors().size(), 1u) << "the line once while it keeps failing";
+    EXPECT_EQ(frame->GetTrayIcon(), icon) << "the icon was built anew";
 
     wxIconizeEvent iconize(frame->GetId(), true);
     iconize.SetEventObject(frame.get());
     frame->ProcessWindowEvent(iconize);
     EXPECT_TRUE(frame->IsShown());
+
+    // Once it succeeds, a later failure is told again.
+    ui::TrayIcon::SetAvailableForTesting(true);
+    frame->ApplyTheme();
+    EXPECT_TRUE(icon->IsInNotificationArea());
+    ui::TrayIcon::SetAvailableForTesting(false);
+    frame->ApplyTheme();
+    frame->ApplyTheme();
+    EXPECT_EQ(log.errors().size(), 2u);
 }
 
 TEST_F(MainFrameTest, TrayIconHidesAndRestoresAndRepaintsOnlyOnAStatusChange)
@@ -298,15 +323,27 @@ TEST_F(MainFrameTest, TrayIconHidesAndRestoresAndRepaintsOnlyOnAStatusChange)
     frame->RestoreFromTray();
     EXPECT_TRUE(frame->IsShown());
 
+    // A step is a result batch, or (no status) the deletion of the target.
     struct Step {
-        ScanStatus status;
-        int repaints;  // expected count after this batch, beyond the first paint
+        std::optional<ScanStatus> status;
+        int repaints;  // expected count after this step, beyond the first paint
+        int trayStatus;
     };
-    const Step steps[] = {{ScanStatus::Available, 1}, {ScanStatus::Available, 1}, {ScanStatus::Timeout, 2},
-                          {ScanStatus::Timeout, 2},   {ScanStatus::Available, 3}};
+    const Step steps[] = {{ScanStatus::Available, 1, ui::AllAnswering}, {ScanStatus::Available, 1, ui::AllAnswering},
+                          {ScanStatus::Timeout, 2, ui::Outage},          {ScanStatus::Timeout, 2, ui::Outage},
+                          {ScanStatus::Available, 3, ui::AllAnswering},  {ScanStatus::Timeout, 4, ui::Outage},
+                          {std::nullopt, 5, ui::AllAnswering}};
     for (const Step& step : steps) {
-        deliver({resultFor("alpha.example", step.status)});
+        if (step.status) {
+            deliver({resultFor("alpha.example", *step.status)});
+        } else {
+            testsupport::modalDialogs().clear();
+            testsupport::modalDialogs().answer(wxID_YES);
+            frame->OnDeleteTarget(0);
+            ASSERT_TRUE(frame->GetTargets().empty());
+        }
         EXPECT_EQ(icon->GetIconSetCount(), painted + step.repaints);
+        EXPECT_EQ(frame->GetTrayStatus(), step.trayStatus);
     }
 
     config->setHideToTray(false);

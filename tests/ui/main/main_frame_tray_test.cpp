@@ -1,0 +1,217 @@
+// The main frame with its icon on a panel of the status-notifier kind (a
+// fake watcher and host on a bus of the test's own): hiding to it,
+// activation, the menu's Exit through the quit question, and a panel that
+// is not there, comes later or goes away.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/intl.h>
+#include <wx/weakref.h>
+
+#include "core/app_config.h"
+#include "core/database_manager.h"
+#include "core/target_store.h"
+#include "platform/gtk/status_notifier_item.h"
+#include "scan/scan_scheduler.h"
+#include "support/core/database_test_support.h"
+#include "support/core/scratch_folder.h"
+#include "support/gui/gui_environment.h"
+#include "support/gui/modal_dialog_script.h"
+#include "support/gui/status_notifier_watcher.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/tray_icon.h"
+// Last: Xlib's macros clash with names in the headers above.
+#include "support/gui/session_bus.h"
+
+namespace {
+
+namespace glib = platform::glib;
+
+class MainFrameTrayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        while (TargetStore::instance().targetCount() > 0)
+            TargetStore::instance().removeTarget(0);
+        bus = std::make_unique<testsupport::SessionBus>(scratch.path() / "bus", false);
+        ASSERT_TRUE(bus->ok()) << bus->problem();
+        ui::TrayIcon::SetBusAddressForTesting(bus->address());
+        ui::TrayIcon::SetAvailableForTesting(false);
+        config = std::make_shared<AppConfig>(wxString::FromUTF8(scratch.file("tallowbrook.conf")));
+        config->setOsNotifications(false);
+        config->setHideToTray(true);
+        testsupport::modalDialogs().clear();
+    }
+
+    void TearDown() override
+    {
+        if (scheduler)
+            scheduler->stop();
+        if (frame)
+            frame->Destroy();
+        testsupport::pumpEvents();
+        scheduler.reset();
+        watcher.reset();
+        testsupport::modalDialogs().clear();
+        ui::TrayIcon::SetBusAddressForTesting(std::nullopt);
+        ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+    }
+
+    void startWatcher(bool hostRegistered)
+    {
+        watcher = std::make_unique<testsupport::FakeStatusNotifierWatcher>(bus->address(), hostRegistered);
+        ASSERT_TRUE(watcher->ok()) << watcher->problem();
+    }
+
+    void makeFrame()
+    {
+        frame = new MainFrame(config.get(), database);
+        frame->Show();
+        testsupport::pumpEvents();
+        ASSERT_NE(frame->GetTrayIcon(), nullptr);
+    }
+
+    platform::StatusNotifierItem::Placement placement() const
+    {
+        return frame->GetTrayIcon()->GetStatusNotifierItem().placement();
+    }
+
+    bool settlesOn(platform::StatusNotifierItem::Placement wanted)
+    {
+        // The frame hears of it from the event loop after the item.
+        return testsupport::pumpUntil([&] { return placement() == wanted; }) && (testsupport::pumpEvents(), true);
+    }
+
+    // What a minimise of the window manager sends.
+    void minimise()
+    {
+        wxIconizeEvent iconize(frame->GetId(), true);
+        iconize.SetEventObject(frame.get());
+        frame->ProcessWindowEvent(iconize);
+    }
+
+    bool call(const char* path, const char* interface, const char* method, GVariant* arguments)
+    {
+        const glib::Variant reply = watcher->callItem(path, interface, method, arguments, pump);
+        EXPECT_TRUE(reply) << method << ": " << watcher->lastError();
+        return static_cast<bool>(reply);
+    }
+
+    bool activate()
+    {
+        return call(platform::StatusNotifierItem::kItemPath, "org.kde.StatusNotifierItem", "Activate",
+                    g_variant_new("(ii)", 0, 0));
+    }
+
+    static void pump() { testsupport::pumpEvents(1); }
+
+    testsupport::ScratchFolder scratch;
+    std::unique_ptr<testsupport::SessionBus> bus;
+    std::unique_ptr<testsupport::FakeStatusNotifierWatcher> watcher;
+    std::shared_ptr<AppConfig> config;
+    std::shared_ptr<DatabaseManager> database = std::make_shared<DatabaseManager>();
+    std::unique_ptr<ScanScheduler> scheduler;
+    wxWeakRef<MainFrame> frame;
+};
+
+using Placement = platform::StatusNotifierItem::Placement;
+
+} // namespace
+
+TEST_F(MainFrameTrayTest, MinimiseHidesToThePanelAndActivateBringsTheWindowBack)
+{
+    startWatcher(true);
+    makeFrame();
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    EXPECT_EQ(watcher->registeredItems().size(), 1u);
+    EXPECT_TRUE(frame->GetTrayIcon()->IsInNotificationArea());
+
+    minimise();
+    EXPECT_FALSE(frame->IsShown());
+    ASSERT_TRUE(activate());
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown(); })) << "Activate left the window hidden";
+}
+
+// Exit from the panel's menu restores the window and closes it in the
+// vetoable way: the quit question, and No keeps the program running.
+TEST_F(MainFrameTrayTest, ExitFromThePanelsMenuAsksTheQuitQuestion)
+{
+    startWatcher(true);
+    makeFrame();
+    scheduler = std::make_unique<ScanScheduler>(config, database, frame.get());
+    scheduler->setAutomaticTicks(false);
+    frame->SetScheduler(scheduler.get());
+    scheduler->start();
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    minimise();
+    ASSERT_FALSE(frame->IsShown());
+
+    const glib::Variant layout = watcher->menuLayout(pump);
+    ASSERT_TRUE(layout) << watcher->lastError();
+    const glib::Variant root(g_variant_get_child_value(layout.get(), 1));
+    const glib::Variant children(g_variant_get_child_value(root.get(), 2));
+    ASSERT_EQ(g_variant_n_children(children.get()), 3u);
+    const glib::Variant boxed(g_variant_get_child_value(children.get(), 2));
+    const glib::Variant exitEntry(g_variant_get_variant(boxed.get()));
+    gint32 exitId = 0;
+    g_variant_get_child(exitEntry.get(), 0, "i", &exitId);
+
+    testsupport::modalDialogs().answer(wxID_NO);
+    ASSERT_TRUE(call(platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu", "Event",
+                     g_variant_new("(is@vu)", exitId, "clicked", g_variant_new_variant(g_variant_new_int32(0)), 0u)));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return testsupport::modalDialogs().dialogs().size() == 1; }))
+        << "no quit question";
+    EXPECT_EQ(testsupport::modalDialogs().dialogs()[0].title, _("Quit Tallowbrook"));
+    testsupport::pumpEvents();
+    ASSERT_TRUE(frame) << "the frame went although the answer was No";
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(scheduler->isRunning());
+    EXPECT_TRUE(frame->GetTrayIcon()->IsInNotificationArea());
+}
+
+// A watcher without a host is no notification area: minimising keeps the
+// window; a panel that starts later makes hiding work.
+TEST_F(MainFrameTrayTest, WithoutAHostMinimisingDoesNotHideUntilOneComes)
+{
+    startWatcher(false);
+    auto& log = testsupport::LogCapture::instance();
+    log.clear();
+    makeFrame();
+    ASSERT_TRUE(settlesOn(Placement::Unshown));
+    EXPECT_TRUE(log.contains("the notification area icon could not be set"));
+    minimise();
+    EXPECT_TRUE(frame->IsShown());
+
+    watcher->setHostRegistered(true);
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    minimise();
+    EXPECT_FALSE(frame->IsShown());
+}
+
+// A panel that goes away brings back the window hidden to it, and no window
+// hides until one returns; the restarted watcher gets the item again.
+TEST_F(MainFrameTrayTest, WatcherThatGoesAwayBringsTheWindowBackAndARestartReregisters)
+{
+    startWatcher(true);
+    makeFrame();
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    minimise();
+    ASSERT_FALSE(frame->IsShown());
+
+    watcher.reset();
+    ASSERT_TRUE(settlesOn(Placement::Unshown));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown(); })) << "the window stayed hidden";
+    minimise();
+    EXPECT_TRUE(frame->IsShown());
+
+    startWatcher(true);
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    EXPECT_EQ(watcher->registeredItems().size(), 1u);
+    minimise();
+    EXPECT_FALSE(frame->IsShown());
+    ASSERT_TRUE(activate());
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown(); }));
+}
