@@ -1,11 +1,8 @@
-// One frame of the pulse logo (260 x 74, the main window's sidebar size),
-// painted offscreen into a bitmap, bloom on and off, at successive moments of
-// the pulse. Needs a display (run under scripts/with-xvfb.sh). What a frame
-// costs on the screen, X server included, is measured by
-// bench/logo_cost/logo_cost.sh.
+// One frame of the pulse logo, 260 x 74, painted offscreen into a bitmap,
+// bloom on and off, at successive moments of the pulse. Needs a display (run
+// under scripts/with-xvfb.sh). What a frame costs on the screen, X server
+// included, is measured by bench/logo_cost/logo_cost.sh.
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -44,14 +41,5 @@ BENCHMARK(BM_PaintLogoFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    const GuiBenchEnvironment toolkit(argc, argv);
-    if (!toolkit.started()) {
-        std::fprintf(stderr, "the toolkit could not start: is DISPLAY set (run under Xvfb)?\n");
-        return 1;
-    }
-    appearance::selectTheme(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaintBenchmarks(argc, argv);
 }
