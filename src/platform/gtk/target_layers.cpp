@@ -43,7 +43,8 @@ bool drawOn(cairo_surface_t* surface, const std::function<void(cairo_t*)>& prepa
     }
     prepare(cr);
     {
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr));
+        wxGraphicsRenderer* cairo = wxGraphicsRenderer::GetCairoRenderer();
+        std::unique_ptr<wxGraphicsContext> gc(cairo->CreateContextFromNativeContext(cr));
         if (gc) {
             gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
             draw(*gc);

@@ -116,12 +116,11 @@ void PulseLogo::Animate()
 
 void PulseLogo::OnShow(wxShowEvent& event)
 {
+    // Shown while the top-level is off the screen: its return starts it.
     if (!event.IsShown())
         timer.Stop();
     else if (presence->IsOnScreen())
         Animate();
-    else
-        start = std::chrono::steady_clock::now();
     event.Skip();
 }
 

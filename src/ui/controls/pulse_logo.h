@@ -30,8 +30,8 @@ namespace ui {
 // The animated product mark: three waves run towards the monogram, a pulse
 // head rides the main wave to the monogram and back, and the monogram glows
 // when it arrives. About thirty frames a second while it is on the screen
-// (not while it or its top-level window is hidden or minimised); a click
-// opens the product web site.
+// (not while it or its top-level window is hidden, minimised or on another
+// workspace); a click opens the product web site.
 //
 // A frame draws the waves into a picture in the program's memory and copies
 // it in one piece; the monogram's fill, outline and glow layers are masks
@@ -72,7 +72,8 @@ public:
     // Paints one frame at `seconds` after the animation start into `dc` (its
     // whole size), for offscreen checks: the way frames are painted on the
     // screen, or with `direct` every shape stroked and filled anew, as when
-    // nothing can be kept (the picture is the same).
+    // nothing can be kept (the same picture; the main wave's glow, made from
+    // distances on the screen, differs by a few levels).
     void PaintTo(wxDC& dc, double seconds, bool direct = false);
 
     // The cached monogram outline (empty until the first paint that could
@@ -99,6 +100,8 @@ public:
     static std::vector<PathPoint> NormalisedOutline(const std::vector<PathPoint>& points, wxSize& boxSize);
 
 private:
+    // Layers of every glow the logo draws.
+    static constexpr int kGlowLayers = 7;
     // Where one frame draws, and in which colours (pixels of the logo).
     struct Frame;
     // The memory of the waves' picture, and the monogram's masks made for
@@ -110,7 +113,7 @@ private:
         wxPoint origin;
         platform::TargetMask fill;
         platform::TargetMask outline;
-        std::array<platform::TargetMask, 7> glow; // layer 1 first
+        std::array<platform::TargetMask, kGlowLayers> glow; // layer 1 first
         bool made = false;
     };
 

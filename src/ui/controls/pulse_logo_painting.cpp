@@ -22,8 +22,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kGlowLayers = 7;
-
 wxFont monogramFont()
 {
     return appearance::headlineFont(21, 700);
@@ -238,9 +236,9 @@ bool PulseLogo::PaintKeptMonogram(wxGraphicsContext& gc, const Frame& f)
         const int height = static_cast<int>(std::ceil(f.monoTop + f.mono.y + reach)) - kept.origin.y;
         const double x = f.monoLeft - kept.origin.x;
         const double y = f.monoTop - kept.origin.y;
-        const auto stroked = [&](double penWidth, bool round) {
-            return [&, penWidth, round](wxGraphicsContext& mask) {
-                mask.SetPen(mask.CreatePen(round ? roundPen(*wxWHITE, penWidth) : outlinePen(*wxWHITE, penWidth)));
+        const auto strokedWith = [&](const wxGraphicsPenInfo& pen) {
+            return [&, pen](wxGraphicsContext& mask) {
+                mask.SetPen(mask.CreatePen(pen));
                 mask.StrokePath(BuildMonogramPath(mask, x, y));
             };
         };
@@ -248,10 +246,10 @@ bool PulseLogo::PaintKeptMonogram(wxGraphicsContext& gc, const Frame& f)
             mask.SetBrush(*wxWHITE_BRUSH);
             mask.FillPath(BuildMonogramPath(mask, x, y), wxWINDING_RULE);
         });
-        ok = ok && kept.outline.Make(gc, width, height, stroked(f.outlineWidth, false));
+        ok = ok && kept.outline.Make(gc, width, height, strokedWith(outlinePen(*wxWHITE, f.outlineWidth)));
         for (int layer = 1; ok && layer <= kGlowLayers; ++layer)
             ok = kept.glow[layer - 1].Make(gc, width, height,
-                                           stroked(glowLayerWidth(f.outlineWidth, layer, f.s), true));
+                                           strokedWith(roundPen(*wxWHITE, glowLayerWidth(f.outlineWidth, layer, f.s))));
         if (!ok)
             return false;
         kept.size = f.size;
