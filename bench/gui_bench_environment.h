@@ -4,8 +4,10 @@
 // fonts registered before any window, then the theme registry. Without a
 // display `started()` is false and the window benchmarks are left out.
 
+#include <cstdio>
 #include <memory>
 
+#include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -51,3 +53,19 @@ private:
     bool running = false;
     std::unique_ptr<appearance::ThemeRegistry> themes;
 };
+
+// The whole main of a benchmark of offscreen paints: the toolkit started,
+// the dark blue theme, every registered benchmark. Fails without a display.
+inline int runPaintBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const GuiBenchEnvironment toolkit(argc, argv);
+    if (!toolkit.started()) {
+        std::fprintf(stderr, "the toolkit could not start: is DISPLAY set (run under Xvfb)?\n");
+        return 1;
+    }
+    appearance::selectTheme(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -96,14 +95,5 @@ BENCHMARK(BM_PaintEightCards)->Args({145, 1})->Args({145, 0})->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    const GuiBenchEnvironment toolkit(argc, argv);
-    if (!toolkit.started()) {
-        std::fprintf(stderr, "the toolkit could not start: is DISPLAY set (run under Xvfb)?\n");
-        return 1;
-    }
-    appearance::selectTheme(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaintBenchmarks(argc, argv);
 }

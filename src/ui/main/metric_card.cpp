@@ -13,11 +13,11 @@
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "ui/controls/coverage_mask.h"
 #include "ui/controls/metrics.h"
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/main/card_geometry.h"
-#include "ui/main/coverage_mask.h"
 
 namespace ui {
 

@@ -9,11 +9,11 @@
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
+#include "ui/controls/coverage_mask.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/main/card_geometry.h"
 #include "ui/main/chart_scale.h"
 #include "ui/main/metric_card.h"
-#include "ui/main/coverage_mask.h"
 
 namespace ui {
 

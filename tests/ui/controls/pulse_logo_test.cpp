@@ -9,6 +9,8 @@
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
 #include "platform/gtk/text_outline.h"
+#include "support/core/scratch_folder.h"
+#include "support/gui/window_manager.h"
 #include "ui/controls/control_test_support.h"
 #include "ui/controls/offscreen_paint.h"
 #include "ui/controls/pulse_logo.h"
@@ -398,8 +400,115 @@ TEST_F(PulseLogoTest, ApplyThemeRepaints)
     EXPECT_TRUE(logo->IsAnimating());
     paints.count = 0;
     logo->ApplyTheme();
-    testsupport::pumpEvents(1);
-    EXPECT_GT(paints.count, 0);
+    // The paint comes with the toolkit's next frame, not at once.
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return paints.count > 0; }));
+}
+
+// A frame as painted on the screen (the waves through a picture in memory,
+// the monogram through kept masks) against every shape stroked and filled
+// anew, which is the drawing as it was before frames were made cheap. The
+// main wave's glow comes from distances instead of seven strokes, each
+// rounded to 8 bits on its own: up to 6 levels a channel there. Everything
+// else, the monogram and its glow included, within 2 (the masks' edges are
+// rasterised like the strokes).
+TEST_F(PulseLogoTest, FrameMatchesTheDirectDrawing)
+{
+    struct Case {
+        double t;
+        bool bloom;
+        int waveTolerance;
+    };
+    const Case cases[] = {
+        {0.0, true, 6}, // the pulse at the monogram, full glow
+        {0.9, true, 6}, // on its way back
+        {1.7, true, 6}, // at the left end, the monogram dark
+        {0.9, false, 2},
+    };
+    for (int themeIndex : {controltest::kDarkTheme, controltest::kLightTheme}) {
+        useTheme(themeIndex);
+        panel->SetBackgroundColour(theme().sidebarBackground());
+        PulseLogo* logo = make(260);
+        for (const Case& c : cases) {
+            appearance::setBloomEnabled(c.bloom);
+            const wxImage kept = paint(logo, c.t);
+            const wxImage direct = paintprobe::paintOffscreen(260, 74, [&](wxDC& dc) { logo->PaintTo(dc, c.t, true); });
+            // Right of the main wave's glow only the monogram and its glow are drawn.
+            const int monoLeft = 260 - 16 - logo->MonogramSize().x;
+            int worstWave = 0;
+            int worstMonogram = 0;
+            int differing = 0;
+            for (int y = 0; y < 74; ++y)
+                for (int x = 0; x < 260; ++x) {
+                    const wxColour a = pixel(kept, x, y);
+                    const wxColour b = pixel(direct, x, y);
+                    const int d = std::max({std::abs(a.Red() - b.Red()), std::abs(a.Green() - b.Green()),
+                                            std::abs(a.Blue() - b.Blue())});
+                    differing += d > 0 ? 1 : 0;
+                    int& worst = x >= monoLeft - 2 ? worstMonogram : worstWave;
+                    worst = std::max(worst, d);
+                }
+            const std::string what = "theme " + std::to_string(themeIndex) + " t " + std::to_string(c.t)
+                                     + (c.bloom ? " bloom" : " no bloom");
+            EXPECT_LE(worstWave, c.waveTolerance) << what;
+            EXPECT_LE(worstMonogram, 2) << what;
+            EXPECT_LT(differing, 260 * 74 / 5) << what;
+        }
+        logo->Destroy();
+    }
+}
+
+// While its top-level window is off the screen the logo's timer stands still
+// (GTK tells the child nothing: it is still "shown"); back on the screen it
+// runs again with the pulse at its peak. Minimising and workspaces need a
+// window manager: openbox on the test's display.
+TEST_F(PulseLogoTest, TimerStandsStillWhileTheTopLevelIsOffTheScreen)
+{
+    const std::string openbox = testsupport::findOnPath("openbox");
+    if (openbox.empty())
+        GTEST_SKIP() << "openbox is not installed";
+    testsupport::ScratchFolder scratch;
+    testsupport::WindowManager wm(openbox, scratch.path().string());
+    ASSERT_TRUE(wm.IsRunning()) << "openbox did not start";
+    // A top-level of its own, made while the window manager runs.
+    auto* top = new wxFrame(nullptr, wxID_ANY, "logo", wxPoint(60, 60), wxSize(400, 200));
+    auto* logo = new PulseLogo(top);
+    top->Show();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return top->GetSize() != top->GetClientSize(); }))
+        << "the window manager never framed the window";
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return logo->IsAnimating(); }));
+
+    const auto toDesktop = [&](int desktop) { testsupport::moveToWorkspace(top, desktop); };
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"minimised", [&] { top->Iconize(true); }, [&] { top->Iconize(false); }},
+        {"on another workspace", [&] { toDesktop(1); }, [&] { toDesktop(0); }},
+        {"hidden", [&] { top->Hide(); }, [&] { top->Show(); }},
+    };
+    for (const Case& c : cases) {
+        c.leave();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !logo->IsAnimating(); })) << c.what;
+        EXPECT_TRUE(logo->IsShown()) << c.what;
+        // Showing the logo itself meanwhile does not start it either.
+        logo->Hide();
+        logo->Show();
+        EXPECT_FALSE(logo->IsAnimating()) << c.what;
+        paintprobe::PaintCounter paints(logo);
+        wxMilliSleep(300);
+        testsupport::pumpEvents();
+        EXPECT_EQ(paints.count, 0) << c.what << ": painted while off the screen";
+        EXPECT_GE(logo->SecondsSinceStart(), 0.3) << c.what;
+
+        c.back();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return logo->IsAnimating(); })) << c.what;
+        EXPECT_LT(logo->SecondsSinceStart(), 0.3) << c.what << ": the pulse starts again at its peak";
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return paints.count > 1; })) << c.what << ": frames again";
+    }
+    top->Destroy();
+    testsupport::pumpEvents();
 }
 
 TEST_F(PulseLogoTest, Screenshots)

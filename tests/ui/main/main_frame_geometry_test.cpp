@@ -4,7 +4,6 @@
 // managed, which is where stored geometry used to drift.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,18 +22,9 @@
 
 namespace {
 
-// Waits (pumping events) until `done` holds or about ten seconds passed;
-// returns whether it holds. A bound on waiting, not a check of speed.
-bool waitUntil(const std::function<bool()>& done)
-{
-    for (int round = 0; round < 500; ++round) {
-        if (done())
-            return true;
-        testsupport::pumpEvents(2);
-        wxMilliSleep(20);
-    }
-    return done();
-}
+using testsupport::findOnPath;
+using testsupport::pumpUntil;
+using testsupport::WindowManager;
 
 struct Geometry {
     wxPoint position;
@@ -46,10 +36,10 @@ class MainFrameGeometryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string openbox = testsupport::findOnPath("openbox");
+        const std::string openbox = findOnPath("openbox");
         if (openbox.empty())
             GTEST_SKIP() << "openbox is not installed";
-        wm = std::make_unique<testsupport::WindowManager>(openbox, scratch.path(), [] { testsupport::pumpEvents(2); });
+        wm = std::make_unique<WindowManager>(openbox, scratch.path());
         ASSERT_TRUE(wm->IsRunning()) << "openbox did not start";
         while (TargetStore::instance().targetCount() > 0)
             TargetStore::instance().removeTarget(0);
@@ -73,7 +63,7 @@ protected:
     {
         frame = new MainFrame(config.get(), database);
         frame->Show();
-        EXPECT_TRUE(waitUntil([&] { return frame->IsShown() && frame->GetSize() != frame->GetClientSize(); }))
+        EXPECT_TRUE(pumpUntil([&] { return frame->IsShown() && frame->GetSize() != frame->GetClientSize(); }))
             << "the window manager never framed the window";
         settle();
         return frame;
@@ -84,7 +74,7 @@ protected:
     {
         wxRect last;
         int unchanged = 0;
-        waitUntil([&] {
+        pumpUntil([&] {
             const wxRect now = frame->GetRect();
             unchanged = now == last ? unchanged + 1 : 0;
             last = now;
@@ -106,7 +96,7 @@ protected:
     }
 
     testsupport::ScratchFolder scratch;
-    std::unique_ptr<testsupport::WindowManager> wm;
+    std::unique_ptr<WindowManager> wm;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<DatabaseManager> database = std::make_shared<DatabaseManager>();
     wxWeakRef<MainFrame> frame;
@@ -119,19 +109,19 @@ TEST_F(MainFrameGeometryTest, MaximisingAndRestoringKeepsTheNormalRectangle)
     EXPECT_EQ(frame->GetNormalRect(), normal);
 
     frame->Maximize(true);
-    ASSERT_TRUE(waitUntil([&] { return frame->IsMaximized() && frame->GetSize().x > normal.width; }));
+    ASSERT_TRUE(pumpUntil([&] { return frame->IsMaximized() && frame->GetSize().x > normal.width; }));
     settle();
     EXPECT_EQ(frame->GetNormalRect(), normal) << "the maximised rectangle was taken for the normal one";
 
     frame->Maximize(false);
-    ASSERT_TRUE(waitUntil([&] { return !frame->IsMaximized() && frame->GetSize() == normal.GetSize(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !frame->IsMaximized() && frame->GetSize() == normal.GetSize(); }));
     settle();
     EXPECT_EQ(frame->GetRect(), normal);
     EXPECT_EQ(frame->GetNormalRect(), normal);
 
     // Quitting while maximised stores the normal rectangle and the flag.
     frame->Maximize(true);
-    ASSERT_TRUE(waitUntil([&] { return frame->IsMaximized(); }));
+    ASSERT_TRUE(pumpUntil([&] { return frame->IsMaximized(); }));
     settle();
     const Geometry stored = quit();
     EXPECT_EQ(stored.position, normal.GetPosition());
@@ -140,10 +130,10 @@ TEST_F(MainFrameGeometryTest, MaximisingAndRestoringKeepsTheNormalRectangle)
 
     // The next start maximises again and restores to the same rectangle.
     start();
-    EXPECT_TRUE(waitUntil([&] { return frame->IsMaximized(); }));
+    EXPECT_TRUE(pumpUntil([&] { return frame->IsMaximized(); }));
     EXPECT_EQ(frame->GetNormalRect(), normal);
     frame->Maximize(false);
-    ASSERT_TRUE(waitUntil([&] { return !frame->IsMaximized() && frame->GetSize() == normal.GetSize(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !frame->IsMaximized() && frame->GetSize() == normal.GetSize(); }));
     settle();
     EXPECT_EQ(frame->GetRect(), normal);
 }

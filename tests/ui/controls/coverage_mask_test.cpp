@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/main/coverage_mask.h"
+#include "ui/controls/coverage_mask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/main/coverage_mask.h"
+#include "ui/controls/coverage_mask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,12 @@
 class wxColour;
 class wxGraphicsContext;
 
-// Coverage of the card's translucent layers of one colour, computed from
-// distances in one pass: a chart line with its glow pens and the area under
-// it, and the glow around the card. Stroking and filling each layer through
-// the graphics context costs many times more (wide anti-aliased strokes are
-// the dearest thing a card paints); the picture is the same.
+// Coverage of translucent layers of one colour, computed from distances in
+// one pass: a chart line with its glow pens and the area under it, the glow
+// around a card, the glow of the logo's main wave. Stroking and filling each
+// layer through the graphics context costs many times more (wide
+// anti-aliased strokes are the dearest thing a card or the logo paints); the
+// picture is the same.
 namespace ui {
 
 // Opacity per pixel (0..255, row by row) of a rectangle of pixels whose

@@ -5,7 +5,7 @@
 #include <wx/image.h>
 
 #include "platform/gtk/alpha_mask_painter.h"
-#include "ui/main/coverage_mask.h"
+#include "ui/controls/coverage_mask.h"
 
 namespace ui {
 
