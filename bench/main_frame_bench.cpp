@@ -218,7 +218,7 @@ void BM_GuiDatabaseWaitUnderRecording(benchmark::State& state)
 BENCHMARK(BM_GuiDatabaseWaitUnderRecording)
     ->ArgNames({"history", "probe_us"})
     ->ArgsProduct({{0, 1}, {0, 100}})
-    ->Iterations(200)
+    ->Iterations(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
