@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "core/sql_statement.h"
+
 namespace {
 
 // Reading the schema goes through the WAL index: a file this connection

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/sql_statement.h"
 #include "core/statement_cache.h"
 
 struct sqlite3;
