@@ -1,7 +1,8 @@
 // The main frame's work on the GUI thread over a history of a million rows:
 // selecting a target with 10 services (its cards, their charts from the
 // database, the uptime figures), and how long the GUI thread's database
-// calls wait while 16 workers record results.
+// calls wait while 16 workers record results (its reads run on a read
+// connection of their own, since it opened the database).
 //
 // Needs a display (run under scripts/with-xvfb.sh). Scratch files go to
 // $TMPDIR (or /tmp) and are removed at the end.
@@ -141,7 +142,8 @@ ScanResult workerResult(int worker, std::int64_t step)
 // queries of the uptime card, or the chart history of one service card. Each
 // call's time, lock wait included, is one sample. Between two recordings a
 // worker probes; `probe_us` 0 has them record back to back (no probe can be
-// that fast), 100 is about a TCP connect on loopback.
+// that fast), 100 is about a TCP connect on loopback. `wal_max_MB` is the
+// largest size the write-ahead log reached meanwhile (sampled every 1 ms).
 void BM_GuiDatabaseWaitUnderRecording(benchmark::State& state)
 {
     const auto probeTime = std::chrono::microseconds(state.range(1));
@@ -152,6 +154,25 @@ void BM_GuiDatabaseWaitUnderRecording(benchmark::State& state)
     const bool uptime = state.range(0) == 0;
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> recorded{0};
+    {
+        // Each case starts from an empty log: a log file only shrinks at a
+        // checkpoint that truncates it.
+        sqlite3* raw = nullptr;
+        if (sqlite3_open((gFolder / "history.db").c_str(), &raw) == SQLITE_OK)
+            sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    std::uintmax_t walMax = 0;
+    std::thread walSampler([&] {
+        const std::filesystem::path wal = gFolder / "history.db-wal";
+        while (!stop.load(std::memory_order_relaxed)) {
+            std::error_code ignored;
+            const std::uintmax_t size = std::filesystem::file_size(wal, ignored);
+            if (!ignored)
+                walMax = std::max(walMax, size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w)
         workers.emplace_back([&, w] {
@@ -183,6 +204,7 @@ void BM_GuiDatabaseWaitUnderRecording(benchmark::State& state)
     stop = true;
     for (auto& worker : workers)
         worker.join();
+    walSampler.join();
     std::sort(samples.begin(), samples.end());
     auto percentile = [&](double p) {
         return samples.empty() ? 0.0 : samples[std::min(samples.size() - 1, static_cast<std::size_t>(p * samples.size()))];
@@ -191,11 +213,12 @@ void BM_GuiDatabaseWaitUnderRecording(benchmark::State& state)
     state.counters["p99_ms"] = percentile(0.99);
     state.counters["max_ms"] = samples.empty() ? 0.0 : samples.back();
     state.counters["recorded"] = benchmark::Counter(static_cast<double>(recorded.load()), benchmark::Counter::kIsRate);
+    state.counters["wal_max_MB"] = static_cast<double>(walMax) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_GuiDatabaseWaitUnderRecording)
     ->ArgNames({"history", "probe_us"})
     ->ArgsProduct({{0, 1}, {0, 100}})
-    ->Iterations(200)
+    ->Iterations(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

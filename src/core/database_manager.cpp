@@ -2,14 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <optional>
-#include <utility>
 
+#include "core/database_session.h"
 #include "core/database_sql.h"
 #include "core/logger.h"
 #include "core/sql_statement.h"
@@ -19,6 +16,10 @@ namespace {
 
 // How long a statement waits for another connection's lock.
 constexpr int kBusyTimeoutMs = 5000;
+// About twice what the log holds between two automatic checkpoints (1000
+// pages): a log that grew past it while reads held checkpoints back is cut
+// back to it when it starts over.
+constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit = 8388608;";
 // Marks in PRAGMA user_version: which derived tables hold the whole history.
 // A file without kBackfillTracked predates the marks.
 constexpr int kLatestComplete = 1;
@@ -60,79 +61,6 @@ constexpr std::array<EmptinessQuery, 4> kEmptinessQueries = {{
     {"scan_daily", "SELECT 1 FROM scan_daily LIMIT 1;"},
 }};
 
-// Without exceptions: false for a text that is none of the five names.
-bool parseProtocol(const std::string& text, Protocol& protocol)
-{
-    for (Protocol candidate : {Protocol::ICMP, Protocol::TCP, Protocol::UDP, Protocol::HTTP, Protocol::HTTPS}) {
-        if (text == protocolToString(candidate)) {
-            protocol = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::int32_t saturate32(std::int64_t value)
-{
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
-std::uint16_t portFrom(std::int64_t value)
-{
-    if (value < 0 || value > 65535)
-        return 0;
-    return static_cast<std::uint16_t>(value);
-}
-
-ScanStatus statusFrom(std::int64_t value)
-{
-    if (value < 0 || value > 3)
-        return ScanStatus::Error;
-    return static_cast<ScanStatus>(value);
-}
-
-std::int64_t int64OrDefault(const SqlStatement& statement, int column, std::int64_t fallback)
-{
-    return statement.isNull(column) ? fallback : statement.int64At(column);
-}
-
-// A service from a row of (name, protocol, port, expected status); none when
-// the protocol text is unknown.
-std::optional<Service> serviceFromRow(const SqlStatement& row, bool isDefault)
-{
-    Protocol protocol = Protocol::ICMP;
-    if (!parseProtocol(row.textAt(1), protocol))
-        return std::nullopt;
-    Service service(row.textAt(0), protocol, portFrom(row.int64At(2)), isDefault);
-    service.httpExpectedStatus = saturate32(row.int64At(3));
-    return service;
-}
-
-// A result from a row of (host, service, protocol, port, status, latency,
-// time[, details]); false, logged, when the protocol text is unknown.
-bool scanResultFromRow(const SqlStatement& row, bool withDetails, ScanResult& result)
-{
-    result.hostname = row.textAt(0);
-    result.svcName = row.textAt(1);
-    const std::string protocolText = row.textAt(2);
-    if (!parseProtocol(protocolText, result.protocol)) {
-        gLogger.log(LogLevels::Error, "Skipping scan result of '%s' / '%s': unknown protocol '%s'",
-                    result.hostname.c_str(), result.svcName.c_str(), protocolText.c_str());
-        return false;
-    }
-    result.port = portFrom(row.int64At(3));
-    result.status = statusFrom(row.int64At(4));
-    result.latencyMs = row.int64At(5);
-    result.scannedAt = row.int64At(6);
-    if (withDetails)
-        result.details = row.textAt(7);
-    return true;
-}
-
 }  // namespace
 
 DatabaseManager::DatabaseManager() = default;
@@ -170,8 +98,32 @@ bool DatabaseManager::open(const std::string& path)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     exec("PRAGMA journal_mode=WAL;");
     exec("PRAGMA foreign_keys=ON;");
+    exec(kWalSizeLimit);
+    openReader(path);
     gLogger.log(LogLevels::Info, "Database opened: %s", path.c_str());
     return true;
+}
+
+void DatabaseManager::openReader(const std::string& path)
+{
+    std::string mode;
+    {
+        SqlStatement statement = prepare(dbsql::kJournalMode);
+        if (statement && statement.step() == SQLITE_ROW)
+            mode = statement.textAt(0);
+    }
+    std::lock_guard<std::mutex> lock(readerMutex);
+    readerThread = std::this_thread::get_id();
+    readErrorMessage.clear();
+    readErrorStamp = 0;
+    std::string why;
+    if (mode != "wal")
+        why = "the write connection is in journal mode '" + mode + "'";
+    else if (!reader.open(path, kBusyTimeoutMs, why))
+        why = "no read-only connection: " + why;
+    else
+        return;
+    gLogger.log(LogLevels::Warn, "Database reads of the windows share the write connection (%s)", why.c_str());
 }
 
 void DatabaseManager::close()
@@ -179,6 +131,13 @@ void DatabaseManager::close()
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!db)
         return;
+    {
+        // Before the write connection, whose close then checkpoints the WAL.
+        std::lock_guard<std::mutex> readLock(readerMutex);
+        reader.close();
+        readErrorMessage.clear();
+        readErrorStamp = 0;
+    }
     statements.clear();
     if (sqlite3_close(db) != SQLITE_OK) {
         // Statements still prepared somewhere: finalize them and close again.
@@ -206,7 +165,7 @@ bool DatabaseManager::exec(const std::string& sql)
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     if (message) {
-        errorMessage = message;
+        writeSession().note(message);
         gLogger.log(LogLevels::Error, "SQL exec error: %s", message);
         sqlite3_free(message);
     } else {
@@ -220,21 +179,23 @@ std::string DatabaseManager::lastError() const
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!db)
         return {};
-    return errorMessage;
+    std::lock_guard<std::mutex> readLock(readerMutex);
+    return readErrorStamp > errorStamp ? readErrorMessage : errorMessage;
 }
 
 SqlStatement DatabaseManager::prepare(const char* sql)
 {
-    SqlStatement statement = statements.acquire(db, sql);
-    if (!statement)
-        recordError();
-    return statement;
+    return writeSession().prepare(sql);
 }
 
 void DatabaseManager::recordError()
 {
-    if (db)
-        errorMessage = sqlite3_errmsg(db);
+    writeSession().recordError();
+}
+
+DatabaseManager::Session DatabaseManager::writeSession()
+{
+    return Session(db, statements, errorMessage, errorStamp, errorClock);
 }
 
 bool DatabaseManager::runInTransaction(const std::function<bool()>& work)
@@ -607,59 +568,6 @@ bool DatabaseManager::removeTarget(const std::string& hostname)
     return true;
 }
 
-std::vector<Target> DatabaseManager::loadTargets()
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    std::vector<Target> targets;
-    if (!db)
-        return targets;
-    {
-        SqlStatement statement = prepare(dbsql::kLoadTargets);
-        if (!statement) {
-            gLogger.log(LogLevels::Error, "Load targets prepare statement failed: %s", errorMessage.c_str());
-            return targets;
-        }
-        while (statement.step() == SQLITE_ROW) {
-            Target target;
-            target.hostname = statement.textAt(0);
-            target.ipAddress = statement.textAt(1);
-            target.description = statement.textAt(2);
-            target.enabled = statement.int64At(3) != 0;
-            target.scanPeriod = saturate32(statement.int64At(4));
-            target.alarmModeOverride = saturate32(statement.int64At(5));
-            target.group = statement.textAt(6);
-            targets.push_back(std::move(target));
-        }
-    }
-    for (Target& target : targets) {
-        SqlStatement services = prepare(dbsql::kLoadTargetServices);
-        if (!services) {
-            gLogger.log(LogLevels::Error, "Load target services prepare statement failed: %s", errorMessage.c_str());
-        } else {
-            services.bindText(1, target.hostname);
-            while (services.step() == SQLITE_ROW) {
-                if (std::optional<Service> service = serviceFromRow(services, false))
-                    target.addService(*service);
-                else
-                    gLogger.log(LogLevels::Error, "Skipping service '%s' of target '%s': unknown protocol '%s'",
-                                services.textAt(0).c_str(), target.hostname.c_str(), services.textAt(1).c_str());
-            }
-        }
-        services.release();
-
-        SqlStatement overrides = prepare(dbsql::kLoadTargetOverrides);
-        if (!overrides) {
-            gLogger.log(LogLevels::Error, "Load target overrides prepare statement failed: %s",
-                        errorMessage.c_str());
-            continue;
-        }
-        overrides.bindText(1, target.hostname);
-        while (overrides.step() == SQLITE_ROW)
-            target.httpProbeOverrides[overrides.textAt(0)].expectedStatus = saturate32(overrides.int64At(1));
-    }
-    return targets;
-}
-
 bool DatabaseManager::clearTargets()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -780,25 +688,6 @@ bool DatabaseManager::removeService(const Service& service)
     return true;
 }
 
-std::vector<Service> DatabaseManager::loadServices()
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    std::vector<Service> services;
-    if (!db)
-        return services;
-    SqlStatement statement = prepare(dbsql::kLoadServices);
-    if (!statement)
-        return services;
-    while (statement.step() == SQLITE_ROW) {
-        if (std::optional<Service> service = serviceFromRow(statement, statement.int64At(4) != 0))
-            services.push_back(std::move(*service));
-        else
-            gLogger.log(LogLevels::Error, "Skipping catalogue service '%s': unknown protocol '%s'",
-                        statement.textAt(0).c_str(), statement.textAt(1).c_str());
-    }
-    return services;
-}
-
 bool DatabaseManager::clearServices()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -917,120 +806,4 @@ bool DatabaseManager::saveScanResult(const ScanResult& result)
         return false;
     }
     return true;
-}
-
-std::vector<ScanResult> DatabaseManager::loadRecentScanResults(const std::string& hostname,
-                                                               const std::string& svcName, int limit)
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    std::vector<ScanResult> results;
-    if (!db)
-        return results;
-    SqlStatement statement = prepare(dbsql::kRecentResults);
-    if (!statement) {
-        gLogger.log(LogLevels::Error, "Load recent scan results prepare statement failed: %s",
-                    errorMessage.c_str());
-        return results;
-    }
-    statement.bindText(1, hostname);
-    statement.bindText(2, svcName);
-    statement.bindInt(3, limit);
-    if (limit > 0)
-        results.reserve(static_cast<std::size_t>(std::min(limit, 1000)));
-    while (statement.step() == SQLITE_ROW) {
-        ScanResult result;
-        if (scanResultFromRow(statement, false, result))
-            results.push_back(std::move(result));
-    }
-    return results;
-}
-
-ServiceStats DatabaseManager::loadServiceStats(const std::string& hostname, const std::string& svcName,
-                                               std::int64_t since)
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    ServiceStats stats;
-    stats.svcName = svcName;
-    if (!db)
-        return stats;
-    {
-        SqlStatement statement = prepare(since > 0 ? dbsql::kStatsWindow : dbsql::kStatsAllTime);
-        if (!statement) {
-            gLogger.log(LogLevels::Error, "Load service stats prepare statement failed: %s", errorMessage.c_str());
-            return stats;
-        }
-        statement.bindText(1, hostname);
-        statement.bindText(2, svcName);
-        if (since > 0)
-            statement.bindInt64(3, since);
-        if (statement.step() == SQLITE_ROW) {
-            stats.total = saturate32(int64OrDefault(statement, 0, 0));
-            stats.available = saturate32(int64OrDefault(statement, 1, 0));
-            stats.timeouts = saturate32(int64OrDefault(statement, 2, 0));
-            stats.refused = saturate32(int64OrDefault(statement, 3, 0));
-            stats.errors = saturate32(int64OrDefault(statement, 4, 0));
-            stats.latMinMs = int64OrDefault(statement, 5, -1);
-            stats.latAvgMs = int64OrDefault(statement, 6, -1);
-            stats.latMaxMs = int64OrDefault(statement, 7, -1);
-            stats.lastAvailableAt = int64OrDefault(statement, 8, 0);
-            stats.lastScannedAt = int64OrDefault(statement, 9, 0);
-            stats.hasData = stats.total > 0;
-        } else {
-            recordError();
-        }
-    }
-    if (stats.hasData) {
-        SqlStatement current = prepare(dbsql::kCurrentStatus);
-        if (current) {
-            current.bindText(1, hostname);
-            current.bindText(2, svcName);
-            if (current.step() == SQLITE_ROW)
-                stats.currentStatus = statusFrom(current.int64At(0));
-        }
-    }
-    return stats;
-}
-
-double DatabaseManager::loadHostUptime(const std::string& hostname, std::int64_t since)
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
-        return -1.0;
-    SqlStatement statement = prepare(since > 0 ? dbsql::kUptimeWindow : dbsql::kUptimeAllTime);
-    if (!statement) {
-        gLogger.log(LogLevels::Error, "Load host uptime prepare statement failed: %s", errorMessage.c_str());
-        return -1.0;
-    }
-    statement.bindText(1, hostname);
-    if (since > 0)
-        statement.bindInt64(2, since);
-    if (statement.step() != SQLITE_ROW) {
-        recordError();
-        return -1.0;
-    }
-    const std::int64_t total = int64OrDefault(statement, 0, 0);
-    const std::int64_t available = int64OrDefault(statement, 1, 0);
-    if (total <= 0)
-        return -1.0;
-    return static_cast<double>(available) * 100.0 / static_cast<double>(total);
-}
-
-std::vector<ScanResult> DatabaseManager::loadLatestScanResults()
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    std::vector<ScanResult> results;
-    if (!db)
-        return results;
-    SqlStatement statement = prepare(dbsql::kLatestResults);
-    if (!statement) {
-        gLogger.log(LogLevels::Error, "Load latest scan results prepare statement failed: %s",
-                    errorMessage.c_str());
-        return results;
-    }
-    while (statement.step() == SQLITE_ROW) {
-        ScanResult result;
-        if (scanResultFromRow(statement, true, result))
-            results.push_back(std::move(result));
-    }
-    return results;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/read_connection.h"
 #include "core/scan_result.h"
 #include "core/service.h"
 #include "core/service_stats.h"
@@ -15,14 +18,18 @@
 struct sqlite3;
 class SqlStatement;
 
-// The program's one SQLite connection and every query it runs.
+// The program's SQLite write connection, the GUI thread's read connection
+// and every query it runs.
 //
-// Every public operation takes `mutex` for its whole body, so the connection
-// is only ever used by one thread at a time and a write transaction always
-// begins and ends inside one call. Lock order of the program: target store,
-// then this, then the logger. No operation throws; failures return false or an
-// empty/default result, log an ERROR line naming the step and leave the
-// failing step's SQLite message in lastError().
+// Every write and every read of another thread takes `mutex` for its whole
+// body, so the write connection is only ever used by one thread at a time and
+// a write transaction always begins and ends inside one call. The reads of the
+// thread that opened the database go through a read-only connection of their
+// own (see read()) and never wait for a recording. Lock order of the program:
+// target store, then `mutex`, then `readerMutex`, then the logger. No
+// operation throws; failures return false or an empty/default result, log an
+// ERROR line naming the step and leave the failing step's SQLite message in
+// lastError().
 class DatabaseManager {
 public:
     DatabaseManager();
@@ -45,7 +52,8 @@ public:
     bool seedDemoTargets();
     // Runs a script of one or more statements.
     bool exec(const std::string& sql);
-    // SQLite's message of the most recent failed step; empty when closed.
+    // SQLite's message of the most recent failed step, on either connection
+    // (a read that succeeds leaves it alone); empty when closed.
     std::string lastError() const;
 
     // --- targets and service catalogue -------------------------------------
@@ -92,10 +100,22 @@ public:
     std::vector<ScanResult> loadLatestScanResults();
 
 private:
+    class Session;
+
     sqlite3* db = nullptr;
     mutable std::recursive_mutex mutex;
     StatementCache statements;
     std::string errorMessage;
+    std::uint64_t errorStamp = 0;
+
+    // Guards the four members below.
+    mutable std::mutex readerMutex;
+    ReadConnection reader;
+    std::thread::id readerThread;
+    std::string readErrorMessage;
+    std::uint64_t readErrorStamp = 0;
+    // Orders the failures of both connections for lastError().
+    std::atomic<std::uint64_t> errorClock{0};
 
     // All of these run under the caller's lock.
     bool createTables();
@@ -110,6 +130,15 @@ private:
     bool insertTargetServices(const std::string& hostname, const std::vector<Service>& services);
     bool writeTarget(const Target& target);
     bool runServiceUpdate(const char* statement, const std::string& oldName, const Service& service);
+
+    // Opens the read connection beside the write connection, or says with
+    // one WARN why the reads share the write connection.
+    void openReader(const std::string& path);
+    // Runs `body` with the connection this thread reads on; `closed` when
+    // the database is not open.
+    template <typename Result, typename Body>
+    Result read(Result closed, Body&& body);
+    Session writeSession();
 
     SqlStatement prepare(const char* sql);
     // Keeps SQLite's current message as the failing step's message.

@@ -81,6 +81,7 @@ inline constexpr const char* kHostTimeIndexRebuild =
     "DROP INDEX IF EXISTS idx_scan_results_host_time;"
     "CREATE INDEX idx_scan_results_host_time ON scan_results (hostname, scanned_at, status);";
 inline constexpr const char* kUserVersion = "PRAGMA user_version;";
+inline constexpr const char* kJournalMode = "PRAGMA journal_mode;";
 
 // Whether a derived table agrees with the history, for a file whose marks do
 // not say: one current-state row for each pair of the history and none for

@@ -47,13 +47,13 @@ public:
         lines_.clear();
     }
 
-    // Lines at Error level.
-    std::vector<std::string> errors()
+    // Lines at one level.
+    std::vector<std::string> lines(LogLevel level)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<std::string> out;
         for (const auto& entry : lines_)
-            if (entry.level == LogLevels::Error)
+            if (entry.level == level)
                 out.push_back(entry.line);
         return out;
     }
@@ -68,6 +68,8 @@ public:
                 out.push_back(entry.line);
         return out;
     }
+
+    std::vector<std::string> errors() { return lines(LogLevels::Error); }
 
     bool contains(const std::string& text)
     {

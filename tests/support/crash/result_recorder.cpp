@@ -6,7 +6,8 @@
 // Probes loopback servers of its own through the real prober and scheduler,
 // with a clock that jumps a scan period per tick. Every result the scheduler
 // hands over has been through the database already; each is reported as one
-// line "R <host> <service> <scanned-at>" on standard output.
+// line "R <host> <service> <scanned-at>" on standard output, once the
+// window's read of it has found it in the database.
 #include <unistd.h>
 
 #include <atomic>
@@ -89,9 +90,18 @@ int main(int argc, char** argv)
         now += 60;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::string report;
-        for (const ScanResult& result : scheduler.takeResults())
+        for (const ScanResult& result : scheduler.takeResults()) {
+            // The window's reads run on this thread, the one that opened the
+            // database: a result handed over is already there for them.
+            const std::vector<ScanResult> newest = database->loadRecentScanResults(result.hostname, result.svcName, 1);
+            if (newest.empty() || newest[0].scannedAt < result.scannedAt) {
+                std::fprintf(stderr, "a result handed over is not in the database yet\n");
+                std::_Exit(6);
+            }
             report += "R " + result.hostname + " " + result.svcName + " " + std::to_string(result.scannedAt) + "\n";
+        }
         writeAll(report);
+        database->loadHostUptime(targets[round % kHosts].hostname, now - 86400);
         // Other writers of the program run beside the recordings.
         if (round % 16 == 0) {
             Target& changed = targets[round / 16 % kHosts];
