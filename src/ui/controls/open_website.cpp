@@ -7,14 +7,15 @@
 
 namespace ui {
 
+bool openInBrowser(const wxString& address)
+{
+    wxLogNull quiet;
+    return wxLaunchDefaultBrowser(address);
+}
+
 void openWebsite(const wxString& address)
 {
-    bool opened = false;
-    {
-        wxLogNull quiet;
-        opened = wxLaunchDefaultBrowser(address);
-    }
-    if (!opened)
+    if (!openInBrowser(address))
         gLogger.log(LogLevels::Warn, "Could not open the website: %s", address.utf8_string().c_str());
 }
 

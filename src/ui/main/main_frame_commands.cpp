@@ -10,7 +10,6 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -24,6 +23,7 @@
 #include "platform/gtk/first_map.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
+#include "ui/controls/open_website.h"
 #include "ui/controls/sidebar_action_button.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/add_target_window.h"
@@ -235,13 +235,7 @@ void MainFrame::OnHelp()
         }
     }
     const wxString address = helpPageUrl();
-    bool opened = false;
-    {
-        // Without a browser opener the toolkit would raise an error box.
-        wxLogNull quiet;
-        opened = wxLaunchDefaultBrowser(address);
-    }
-    if (!opened)
+    if (!ui::openInBrowser(address))
         gLogger.log(LogLevels::Warn, "Could not open the help page: %s", address.utf8_string().c_str());
 }
 
