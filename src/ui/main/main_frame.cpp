@@ -17,6 +17,7 @@
 #include "core/app_config.h"
 #include "core/target_store.h"
 #include "platform/gtk/title_bar_attributes.h"
+#include "platform/gtk/window_manager_state.h"
 #include "scan/scan_events.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/circle_icon_button.h"
@@ -85,6 +86,8 @@ MainFrame::MainFrame(AppConfig* config, std::shared_ptr<DatabaseManager> databas
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_ICONIZE, &MainFrame::OnIconize, this);
+    windowManagerState =
+        std::make_unique<platform::WindowManagerStateWatch>(this, [this] { OnWindowManagerState(); });
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         event.Skip();
         UpdateTrayIcon();
@@ -97,6 +100,7 @@ MainFrame::~MainFrame()
     notifier.reset();
     RemoveTrayIcon();
     adapterTimer.Stop();
+    windowManagerState.reset();
 }
 
 void MainFrame::SetScheduler(ScanScheduler* value)

@@ -29,6 +29,9 @@ class wxStaticText;
 namespace appearance {
 class Theme;
 }
+namespace platform {
+class WindowManagerStateWatch;
+}
 namespace ui {
 class CardPageView;
 class CircleIconButton;
@@ -171,6 +174,11 @@ private:
     std::unique_ptr<net::TrafficMonitor> CreateMonitor(const NetworkAdapter& adapter);
     // Commands and window state.
     void TrackNormalRect(wxEvent& event);
+    // Notification-area icon: whether the window goes to the icon when it is
+    // minimised, by the window manager's state where it keeps one and else
+    // by the toolkit's report `reportedMinimised`.
+    bool HidesToTray(bool reportedMinimised);
+    void OnWindowManagerState();
     std::chrono::steady_clock::time_point SteadyNow() const;
 
     AppConfig* config;
@@ -189,6 +197,7 @@ private:
     int trayStatus = 0;
     // The icon could not be shown and that was logged; cleared by a success.
     bool trayFailureLogged = false;
+    std::unique_ptr<platform::WindowManagerStateWatch> windowManagerState;
     std::unique_ptr<OutageNotifier> notifier;
     ui::ServiceDetailPopup* detailPopup = nullptr;
     ui::MetricCard* detailCard = nullptr;

@@ -7,6 +7,7 @@
 #include "appearance/app_icon.h"
 #include "core/app_config.h"
 #include "core/logger.h"
+#include "platform/gtk/window_manager_state.h"
 #include "ui/main/outage_notifier.h"
 #include "ui/main/tray_icon.h"
 
@@ -85,14 +86,30 @@ void MainFrame::RemoveTrayIcon()
     trayIcon = nullptr;
 }
 
-void MainFrame::OnIconize(wxIconizeEvent& event)
+bool MainFrame::HidesToTray(bool reportedMinimised)
 {
     // Only an icon that a notification area shows can bring the window back.
-    if (event.IsIconized() && trayIcon && trayIcon->IsInNotificationArea()) {
+    if (!trayIcon || !trayIcon->IsInNotificationArea())
+        return false;
+    // Some window managers unmap the windows of the workspaces the user
+    // left, and GTK reports that unmap as a minimise.
+    return platform::windowManagerMinimised(this).value_or(reportedMinimised);
+}
+
+void MainFrame::OnIconize(wxIconizeEvent& event)
+{
+    if (event.IsIconized() && HidesToTray(true)) {
         Hide();
         return;
     }
     event.Skip();
+}
+
+void MainFrame::OnWindowManagerState()
+{
+    // A minimise that the window manager marks only after the toolkit's report.
+    if (IsShown() && IsIconized() && HidesToTray(false))
+        Hide();
 }
 
 void MainFrame::RestoreFromTray()

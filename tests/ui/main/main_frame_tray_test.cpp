@@ -1,13 +1,15 @@
 // The main frame with its icon on a panel of the status-notifier kind (a
 // fake watcher and host on a bus of the test's own): hiding to it,
-// activation, the menu's Exit through the quit question, and a panel that
-// is not there, comes later or goes away.
+// activation, the menu's Exit through the quit question, a panel that is
+// not there, comes later or goes away, and window managers' minimises.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <gdk/gdk.h>
 #include <wx/intl.h>
 #include <wx/weakref.h>
 
@@ -15,12 +17,14 @@
 #include "core/database_manager.h"
 #include "core/target_store.h"
 #include "platform/gtk/status_notifier_item.h"
+#include "platform/gtk/top_level_presence.h"
 #include "scan/scan_scheduler.h"
 #include "support/core/database_test_support.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
 #include "support/gui/status_notifier_watcher.h"
+#include "support/gui/window_manager.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/tray_icon.h"
 // Last: Xlib's macros clash with names in the headers above.
@@ -214,4 +218,100 @@ TEST_F(MainFrameTrayTest, WatcherThatGoesAwayBringsTheWindowBackAndARestartRereg
     EXPECT_FALSE(frame->IsShown());
     ASSERT_TRUE(activate());
     EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown(); }));
+}
+
+// Some window managers unmap the windows of a workspace the user leaves, and
+// GTK reports that unmap as a minimise where the manager keeps no EWMH
+// hidden state (ctwm); others mark a minimise in that state (openbox).
+// Under both, minimising hides the window to the panel and a trip to
+// another workspace does not.
+TEST_F(MainFrameTrayTest, MinimiseHidesToThePanelAndAnotherWorkspaceDoesNot)
+{
+    startWatcher(true);
+    int managers = 0;
+    for (const char* name : {"openbox", "ctwm"}) {
+        SCOPED_TRACE(name);
+        const std::string program = testsupport::findOnPath(name);
+        if (program.empty()) {
+            std::cout << name << " is not installed: its rows are skipped\n";
+            continue;
+        }
+        ++managers;
+        testsupport::ScratchFolder home;
+        testsupport::WindowManager manager(program, home.path().string());
+        ASSERT_TRUE(manager.IsRunning()) << name << " did not start";
+        makeFrame();
+        ASSERT_TRUE(settlesOn(Placement::Shown));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return frame->GetSize() != frame->GetClientSize(); }))
+            << "the window manager never framed the window";
+        platform::TopLevelPresence presence(frame.get(), nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return presence.IsOnScreen(); }));
+        const auto onScreen = [&] { return frame->IsShown() && presence.IsOnScreen() && !frame->IsIconized(); };
+        const auto toWorkspace = [&](int index) { testsupport::moveToWorkspace(frame.get(), index); };
+
+        frame->Iconize(true);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return !frame->IsShown(); })) << "minimising did not hide";
+        frame->RestoreFromTray();
+        EXPECT_TRUE(testsupport::pumpUntil(onScreen)) << "not back from the panel";
+
+        toWorkspace(1);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !presence.IsOnScreen(); })) << "never left the screen";
+        // What the window manager and the toolkit say after the unmap has come in too.
+        gdk_display_sync(gdk_display_get_default());
+        testsupport::pumpEvents();
+        EXPECT_TRUE(frame->IsShown()) << "another workspace hid the window to the panel";
+        toWorkspace(0);
+        EXPECT_TRUE(testsupport::pumpUntil(onScreen)) << "not back from the other workspace";
+
+        frame->Destroy();
+        testsupport::pumpEvents();
+    }
+    if (managers == 0)
+        GTEST_SKIP() << "neither openbox nor ctwm is installed";
+}
+
+// A window manager without the EWMH hidden state, played by the test on a
+// display where none runs: GTK reports its every unmap as a minimise, and
+// only its ICCCM state, written before the unmap or after it, tells a
+// minimise from a trip to another workspace.
+TEST_F(MainFrameTrayTest, AnUnmapHidesOnlyWhenTheWindowManagerMarksTheWindowIconic)
+{
+    startWatcher(true);
+    makeFrame();
+    ASSERT_TRUE(settlesOn(Placement::Shown));
+    constexpr long kNormal = 1;
+    constexpr long kIconic = 3;
+    struct Row {
+        const char* what;
+        long before;  // the state at the unmap
+        long after;   // the state written after it
+        bool hides;
+    };
+    const Row rows[] = {
+        {"marked iconic, then unmapped", kIconic, kIconic, true},
+        {"unmapped, then marked iconic", kNormal, kIconic, true},
+        {"unmapped for another workspace", kNormal, kNormal, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::setIcccmState(frame.get(), row.before);
+        testsupport::unmapAsWindowManager(frame.get());
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return frame->IsIconized() || !frame->IsShown(); }))
+            << "the toolkit did not report the unmap";
+        testsupport::setIcccmState(frame.get(), row.after);
+        gdk_display_sync(gdk_display_get_default());
+        if (row.hides) {
+            EXPECT_TRUE(testsupport::pumpUntil([&] { return !frame->IsShown(); })) << "not hidden to the panel";
+            testsupport::setIcccmState(frame.get(), 0);
+            frame->RestoreFromTray();
+        } else {
+            testsupport::pumpEvents();
+            EXPECT_TRUE(frame->IsShown()) << "hidden to the panel";
+            testsupport::setIcccmState(frame.get(), kNormal);
+            testsupport::mapAsWindowManager(frame.get());
+        }
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown() && !frame->IsIconized(); }))
+            << "not back";
+        testsupport::pumpEvents();
+    }
 }
