@@ -37,8 +37,13 @@ public:
     // A worker above the base count ends after this long without a job.
     static constexpr std::chrono::milliseconds kExtraWorkerIdleTime{30'000};
     // Stack of a probe worker: the deepest path, a TLS handshake and the
-    // database write after it, uses well under half of it.
+    // database write after it, takes about 30 KiB (60 KiB at most with
+    // AddressSanitizer) and ThreadSanitizer's build about 150 KiB.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
+#else
     static constexpr std::size_t kWorkerStackBytes = 256 * 1024;
+#endif
 
     using Clock = std::function<std::int64_t()>;
     using TargetSource = std::function<std::vector<Target>()>;

@@ -270,7 +270,9 @@ public:
     ~Pinger() { XCloseDisplay(display); }
 
     // Milliseconds until the answer, or -1 when none came within `limitMs`.
-    long roundTrip(long limitMs)
+    // An answer still missing after 100 ms notes in `lateState` what the
+    // program's GUI thread was doing then.
+    long roundTrip(long limitMs, pid_t program, std::string& lateState)
     {
         const long token = ++sequence;
         XEvent event = testsupport::protocolMessage(window, protocols, ping, token);
@@ -278,7 +280,10 @@ public:
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
         const auto deadline = sent + std::chrono::milliseconds(limitMs);
+        lateState.clear();
         while (Clock::now() < deadline) {
+            if (lateState.empty() && Clock::now() - sent > std::chrono::milliseconds(100))
+                lateState = guiThreadState(program);
             while (XPending(display)) {
                 XEvent reply;
                 XNextEvent(display, &reply);
@@ -293,6 +298,25 @@ public:
     }
 
 private:
+    // "waiting on a lock" (a futex wait: in this program the database's
+    // mutex, the logger's or the target store's), "running", or the kernel
+    // function the thread sleeps in.
+    static std::string guiThreadState(pid_t program)
+    {
+        const std::string task = "/proc/" + std::to_string(program) + "/task/" + std::to_string(program);
+        std::string wchan;
+        std::ifstream(task + "/wchan") >> wchan;
+        std::ifstream stat(task + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        const char state = end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+        if (state == 'R')
+            return "running";
+        if (wchan.find("futex") != std::string::npos)
+            return "waiting on a lock";
+        return "in " + (wchan.empty() || wchan == "0" ? std::string("?") : wchan);
+    }
+
     Display* display;
     Window window;
     Atom protocols = 0;
@@ -403,10 +427,14 @@ int main(int argc, char** argv)
     std::int64_t storedFrom = 0, storedTo = 0;
     Clock::time_point measureStart;
     int reported = 0;
+    std::map<std::string, int> lateStates;
     while (reported < periods && !testsupport::hasEnded(pid)) {
-        const long ms = pinger.roundTrip(2000);
+        std::string lateState;
+        const long ms = pinger.roundTrip(2000, pid, lateState);
         const bool measuring = reported >= 1;
         if (measuring) {
+            if (!lateState.empty())
+                ++lateStates[lateState];
             ++pings;
             if (ms < 0)
                 ++unanswered;
@@ -449,6 +477,8 @@ int main(int argc, char** argv)
     const long peakKiB = statusField(pid, "VmHWM");
     std::printf("GUI thread: %ld pings, longest answer %ld ms, %ld later than 100 ms, %ld unanswered in 2 s\n", pings,
                 longestBlock, late, unanswered);
+    for (const auto& [state, count] : lateStates)
+        std::printf("  at 100 ms without an answer, the GUI thread was %s: %d times\n", state.c_str(), count);
 
     // The gap between one host's probes of one service, from the program's
     // own log; answering and silent hosts apart.

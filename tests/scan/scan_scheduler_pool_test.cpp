@@ -77,7 +77,6 @@ TEST_F(ScanSchedulerPoolTest, GrowsWhileHostsWaitUpToTheCapAndShrinksToTheBaseWh
         {"hosts that fit the base start no worker", 4, 16, 3, {1}, 3},
         {"one host's queue starts no worker", 2, 8, 1, {1, 2, 3, 4}, 1},
     };
-    const int threadsBefore = processThreads();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sensor = std::make_shared<FakeSensor>();
@@ -87,6 +86,9 @@ TEST_F(ScanSchedulerPoolTest, GrowsWhileHostsWaitUpToTheCapAndShrinksToTheBaseWh
         pool.setPoolLimits(c.base, c.cap, 300ms);
         setTargets(hostsWithServices(c.hosts, c.ports));
         pool.start();
+        // The base workers and the scheduler thread (a sanitizer's own
+        // thread may start with the first thread of the process).
+        const int threadsAtStart = processThreads();
         pool.tick();
         ASSERT_TRUE(tickUntil(pool, [&] { return sensor->runningNow() == c.runningAtOnce; }));
         for (int i = 0; i < 5; ++i)  // more ticks must not grow it further
@@ -112,15 +114,14 @@ TEST_F(ScanSchedulerPoolTest, GrowsWhileHostsWaitUpToTheCapAndShrinksToTheBaseWh
 
         // Idle workers above the base end and are joined at a tick.
         ASSERT_TRUE(tickUntil(pool, [&] { return pool.runningWorkers() == c.base; }));
-        ASSERT_TRUE(tickUntil(pool, [&] {
-            return processThreads() == threadsBefore + static_cast<int>(c.base) + 1;  // and the scheduler thread
-        })) << processThreads() << " threads";
+        ASSERT_TRUE(tickUntil(pool, [&] { return processThreads() == threadsAtStart; }))
+            << processThreads() << " threads, " << threadsAtStart << " at the start";
         std::this_thread::sleep_for(900ms);  // three idle times: the base workers stay
         pool.tick();
         EXPECT_EQ(pool.runningWorkers(), c.base);
         pool.stop();
         EXPECT_EQ(pool.runningWorkers(), 0u);
-        EXPECT_EQ(processThreads(), threadsBefore);
+        EXPECT_EQ(processThreads(), threadsAtStart - static_cast<int>(c.base) - 1);
     }
 }
 
@@ -129,13 +130,13 @@ TEST_F(ScanSchedulerPoolTest, GrowsWhileHostsWaitUpToTheCapAndShrinksToTheBaseWh
 TEST_F(ScanSchedulerPoolTest, StopWithManyBlockedWorkersJoinsThemAll)
 {
     constexpr int kHosts = 40;
-    const int threadsBefore = processThreads();
     ScanScheduler automatic(nullptr, nullptr, &frame);
     useTestSeams(automatic, true);
     automatic.setPoolLimits(8, 64, 30s);
     setTargets(hostsWithServices(kHosts, {1, 2}));
     sensor->closeAllGates();
     automatic.start();
+    const int threadsAtStart = processThreads();  // the base workers and the scheduler thread
     ASSERT_TRUE(sensor->waitForRunning(kHosts)) << sensor->runningNow() << " probes running";
     EXPECT_EQ(automatic.runningWorkers(), static_cast<unsigned>(kHosts));
 
@@ -145,7 +146,7 @@ TEST_F(ScanSchedulerPoolTest, StopWithManyBlockedWorkersJoinsThemAll)
     ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(automatic.isRunning());
     EXPECT_EQ(automatic.runningWorkers(), 0u);
-    EXPECT_EQ(processThreads(), threadsBefore);
+    EXPECT_EQ(processThreads(), threadsAtStart - 8 - 1);
     EXPECT_EQ(sensor->calls().size(), static_cast<std::size_t>(kHosts)) << "queued jobs were dropped";
     EXPECT_EQ(automatic.takeResults().size(), static_cast<std::size_t>(kHosts));
     EXPECT_EQ(frame.count(EVT_SCAN_PASS_COMPLETE), 0);
