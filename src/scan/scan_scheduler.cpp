@@ -280,6 +280,9 @@ void ScanScheduler::schedulerLoop()
 void ScanScheduler::tick()
 {
     joinEndedWorkers();
+    // Before this tick's jobs are queued: only hosts that still wait since an
+    // earlier tick are demand. A burst of quick probes is done by then.
+    growPool();
     {
         std::lock_guard<std::mutex> lock(tickMutex);
         if (resetSchedule) {
@@ -321,10 +324,8 @@ void ScanScheduler::tick()
             planned.push_back(ScanJob{shared, service, now});
         lastScanByHost[target.hostname] = now;
     }
-    if (planned.empty()) {
-        growPool();
+    if (planned.empty())
         return;
-    }
 
     const std::size_t k = planned.size();
     bool passBegins = false;
@@ -338,7 +339,6 @@ void ScanScheduler::tick()
         }
     }
     queueCv.notify_all();
-    growPool();
     if (passBegins) {
         gLogger.log(LogLevels::Info, "Scan scheduler: scan pass starting (%zu probes)", k);
         queueEvent(EVT_SCAN_PASS_STARTED);

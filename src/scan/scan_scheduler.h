@@ -27,8 +27,9 @@ class DatabaseManager;
 // Decides when each target is probed, runs the probes on a pool of worker
 // threads (one probe per host at a time, hosts in parallel), stores every
 // outcome and hands the outcomes to the main window in batches. The pool keeps
-// workerCount() workers and grows while hosts wait for a worker, since a probe
-// mostly waits on the network; workers above that count end when idle.
+// workerCount() workers and grows while hosts wait from one tick to the next
+// with every worker busy, since a probe mostly waits on the network; workers
+// above that count end when idle.
 class ScanScheduler {
 public:
     // Each running probe holds a socket: 512 workers stay well inside the
@@ -36,14 +37,9 @@ public:
     static constexpr unsigned kMaxProbeWorkers = 512;
     // A worker above the base count ends after this long without a job.
     static constexpr std::chrono::milliseconds kExtraWorkerIdleTime{30'000};
-    // Stack of a probe worker: the deepest path, a TLS handshake and the
-    // database write after it, takes about 30 KiB (60 KiB at most with
-    // AddressSanitizer) and ThreadSanitizer's build about 150 KiB.
-#if defined(__SANITIZE_THREAD__)
-    static constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
-#else
+    // Stack of a probe worker: its deepest path, a TLS handshake and the
+    // database write after it, reaches 22 KiB deep, AddressSanitizer's build too.
     static constexpr std::size_t kWorkerStackBytes = 256 * 1024;
-#endif
 
     using Clock = std::function<std::int64_t()>;
     using TargetSource = std::function<std::vector<Target>()>;

@@ -1,7 +1,7 @@
-// A probe worker runs on a small stack: the deepest thing it does, an HTTPS
-// probe with its TLS handshake and certificate check followed by the database
-// write, the log line and the hand-off to the window, must leave more than
-// half of it untouched.
+// A probe worker runs on a small stack: what the deepest thing it does (an
+// HTTPS probe with its TLS handshake and certificate check, then the database
+// write, the log line and the hand-off to the window) leaves untouched must
+// hold that path twice more.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/database_manager.h"
@@ -44,13 +43,14 @@ void stackBounds(unsigned char*& low, unsigned char*& top)
 }
 
 // The stack below the caller's frame (less a margin for this function's own
-// calls) is filled with a pattern; a later look finds the lowest byte the
+// frame) is filled with a pattern; a later look finds the lowest byte the
 // thread wrote since. Outside the sanitizers' view: the bytes below the stack
 // pointer are no object of the program.
 __attribute__((noinline, no_sanitize("address"), no_sanitize("thread"))) unsigned char* paintBelowHere(
-    unsigned char* low)
+    unsigned char* low, unsigned char*& frame)
 {
-    unsigned char* end = static_cast<unsigned char*>(__builtin_frame_address(0)) - 16 * 1024;
+    frame = static_cast<unsigned char*>(__builtin_frame_address(0));
+    unsigned char* end = frame - 1024;
     for (volatile unsigned char* p = low; p < end; ++p)
         *p = kPaint;
     return end;
@@ -69,8 +69,10 @@ __attribute__((noinline, no_sanitize("address"), no_sanitize("thread"))) std::si
 // Forwards to the real prober; each call first notes how much of the worker's
 // stack stayed untouched since the previous call (the previous probe, its
 // database write, log line and hand-off, and the pick of this job), then
-// paints it again. The system puts thread-local storage in the same block,
-// on top of the size asked for, so what stays untouched is what counts.
+// paints it again. The thread's own storage may share the stack's block, so
+// the depth counts from the first call's frame. One worker makes every call
+// (no lock: a lock's own calls would write below the frame before the look),
+// and the figures are read after it was joined.
 class StackGaugeSensor : public Sensor {
 public:
     explicit StackGaugeSensor(std::unique_ptr<Sensor> real) : real_(std::move(real)) {}
@@ -95,38 +97,43 @@ public:
 
     std::size_t leastUntouched()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
         return leastUntouched_;
+    }
+    // Bytes the thread went below the frame of its first call to the prober.
+    std::size_t depthBelowFirstCall()
+    {
+        return static_cast<std::size_t>(firstFrame_ - (low_ + leastUntouched_));
     }
     std::size_t stackSize()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
         return static_cast<std::size_t>(top_ - low_);
     }
 
 private:
     Sensor& gauge()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
         if (paintedEnd_ == nullptr)
             stackBounds(low_, top_);
         else
             leastUntouched_ = std::min(leastUntouched_, untouchedSincePaint(low_, paintedEnd_));
-        paintedEnd_ = paintBelowHere(low_);
+        unsigned char* frame = nullptr;
+        paintedEnd_ = paintBelowHere(low_, frame);
+        if (firstFrame_ == nullptr)
+            firstFrame_ = frame;
         return *real_;
     }
 
     std::unique_ptr<Sensor> real_;
-    std::mutex mutex_;
     unsigned char* low_ = nullptr;
     unsigned char* top_ = nullptr;
     unsigned char* paintedEnd_ = nullptr;
+    unsigned char* firstFrame_ = nullptr;
     std::size_t leastUntouched_ = SIZE_MAX;
 };
 
 } // namespace
 
-TEST(ProbeWorkerStack, DeepestPathLeavesMoreThanHalfOfItUntouched)
+TEST(ProbeWorkerStack, LeavesRoomForTheDeepestPathTwiceMore)
 {
     const Credential ca = makeCertificate("Tallowbrook Test CA", "", true, nullptr, 1);
     const Credential leaf = makeCertificate("localhost", "IP:127.0.0.1,DNS:localhost", false, &ca, 2);
@@ -178,11 +185,13 @@ TEST(ProbeWorkerStack, DeepestPathLeavesMoreThanHalfOfItUntouched)
         }
     }
     ASSERT_NE(gauge, nullptr);
-    const long long used = static_cast<long long>(ScanScheduler::kWorkerStackBytes) - static_cast<long long>(gauge->leastUntouched());
-    std::printf("probe worker stack: %lld of %zu bytes used at the deepest (%zu bytes in the block)\n", used,
-                ScanScheduler::kWorkerStackBytes, gauge->stackSize());
-    RecordProperty("deepestStackBytes", static_cast<int>(used));
+    const std::size_t depth = gauge->depthBelowFirstCall();
+    const std::size_t untouched = gauge->leastUntouched();
+    std::printf("probe worker stack: %zu bytes used below the first probe call, %zu of %zu bytes never touched\n",
+                depth, untouched, gauge->stackSize());
+    RecordProperty("deepestStackBytes", static_cast<int>(depth));
     EXPECT_GE(gauge->stackSize(), ScanScheduler::kWorkerStackBytes);
-    EXPECT_GT(gauge->leastUntouched(), ScanScheduler::kWorkerStackBytes / 2);
+    EXPECT_GT(depth, 0u);
+    EXPECT_GT(untouched, 2 * depth) << "what stays free must hold the deepest path twice more";
     db->close();
 }

@@ -152,3 +152,22 @@ TEST_F(ScanSchedulerPoolTest, StopWithManyBlockedWorkersJoinsThemAll)
     EXPECT_EQ(frame.count(EVT_SCAN_PASS_COMPLETE), 0);
     EXPECT_EQ(sensor->maxInFlightForOneHost(), 1);
 }
+
+// Only hosts still waiting at a later tick are demand: the jobs a tick has
+// just queued are mostly done within moments (answering hosts), and counting
+// them would grow the pool at the start of every pass.
+TEST_F(ScanSchedulerPoolTest, HostsQueuedByATickAreDemandOnlyAtTheNextTick)
+{
+    scheduler.setPoolLimits(2, 16, 30s);
+    sensor->closeAllGates();
+    setTargets(hostsWithServices(2, {1}));
+    scheduler.start();
+    scheduler.tick();
+    ASSERT_TRUE(sensor->waitForRunning(2));  // every worker busy
+
+    setTargets(hostsWithServices(12, {1}));  // ten more hosts, due at once
+    scheduler.tick();
+    EXPECT_EQ(scheduler.runningWorkers(), 2u) << "grown for jobs queued a moment ago";
+    scheduler.tick();
+    EXPECT_EQ(scheduler.runningWorkers(), 4u) << "doubled for the hosts that waited a tick";
+}
