@@ -2,6 +2,7 @@
 // window, with a prober that costs nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +37,30 @@ private:
         r.latencyMs = 1;
         return r;
     }
+};
+
+// Answers at once, or after 200 ms while `slow` is set (probes that keep
+// workers busy, so the pool grows).
+class SwitchableSensor : public Sensor {
+public:
+    explicit SwitchableSensor(std::atomic<bool>& slow_) : slow(slow_) {}
+    ProbeResult probeIcmp(const std::string&, std::int32_t) override { return answer(); }
+    ProbeResult probeTcp(const std::string&, std::uint16_t, std::int32_t) override { return answer(); }
+    ProbeResult probeUdp(const std::string&, std::uint16_t, std::int32_t) override { return answer(); }
+    ProbeResult probeHttp(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return answer(); }
+    ProbeResult probeHttps(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return answer(); }
+
+private:
+    ProbeResult answer()
+    {
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ProbeResult r;
+        r.status = ScanStatus::Available;
+        r.latencyMs = 1;
+        return r;
+    }
+    std::atomic<bool>& slow;
 };
 
 class PassWaiter : public wxEvtHandler {
@@ -126,6 +151,44 @@ void BM_JobsThroughQueue(benchmark::State& state)
     state.counters["workers"] = ScanScheduler::workerCount();
 }
 BENCHMARK(BM_JobsThroughQueue)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same quick jobs once the pool has grown to N workers (slow probes made
+// every host wait first) and the workers wait idle: what hundreds of idle
+// workers cost each pass.
+void BM_JobsThroughGrownPool(benchmark::State& state)
+{
+    const unsigned grown = static_cast<unsigned>(state.range(0));
+    const int hosts = 1000;
+    PassWaiter frame;
+    std::atomic<std::int64_t> now{1'000'000};
+    std::atomic<bool> slow{true};
+    ScanScheduler scheduler(nullptr, nullptr, &frame);
+    configure(scheduler, now, makeTargets(hosts, 1));
+    scheduler.setSensorFactory([&slow] { return std::unique_ptr<Sensor>(new SwitchableSensor(slow)); });
+    scheduler.setPoolLimits(std::min(16u, grown), grown, std::chrono::minutes(10));
+    scheduler.start();
+    scheduler.tick();
+    while (scheduler.runningWorkers() < grown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        scheduler.tick();  // each tick with every worker busy doubles the pool
+    }
+    slow = false;
+    frame.waitForPasses(1);
+    scheduler.takeResults();
+    long passes = 1;
+    for (auto _ : state) {
+        now += 600;
+        scheduler.tick();
+        frame.waitForPasses(++passes);
+        state.PauseTiming();
+        scheduler.takeResults();
+        state.ResumeTiming();
+    }
+    state.counters["workers"] = scheduler.runningWorkers();
+    scheduler.stop();
+    state.SetItemsProcessed(state.iterations() * hosts);
+}
+BENCHMARK(BM_JobsThroughGrownPool)->Arg(16)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TickPlansTargets(benchmark::State& state)
 {

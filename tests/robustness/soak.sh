@@ -14,8 +14,8 @@
 # Without cases it runs 500 and 1000 targets with none, a tenth and a third
 # silent, 11 periods each (the first is the start-up, left out of the
 # figures): about 35 minutes. --short runs 3 periods (500:third unless cases
-# are given). Builds a release program in build-rel and the driver in
-# build-test. Each case runs in a private network namespace with only
+# are given). Builds the program and the driver in build-soak (release with
+# debug information). Each case runs in a private network namespace with only
 # loopback, under its own Xvfb, with the program's home and XDG folders in a
 # temporary folder.
 set -euo pipefail
@@ -37,12 +37,12 @@ if ((${#cases[@]} == 0)); then
   fi
 fi
 
+# The program and the driver in one release folder: a driver built with the
+# sanitizers answers too slowly and becomes the bottleneck it should measure.
+build=$root/build-soak
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$root/build-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_TESTS=OFF -DTB_BUILD_BENCH=OFF \
-    "${launcher[@]}" >/dev/null
-cmake --build "$root/build-rel" -j6 --target tallowbrook >/dev/null
-cmake --build "$root/build-test" -j6 --target tb_soak >/dev/null
-export ASAN_OPTIONS=detect_leaks=0
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j6 --target tallowbrook tb_soak >/dev/null
 
 rows=()
 status=0
@@ -50,7 +50,7 @@ for c in "${cases[@]}"; do
   echo "== case ${c/:/ targets, silent: } ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
   out=$(mktemp)
   if ! bash "$root/scripts/in-netns.sh" bash "$root/scripts/with-xvfb.sh" \
-      "$root/build-test/bin/tb_soak" "$root/build-rel/bin/tallowbrook" "$periods" "${c%%:*}" "${c##*:}" |
+      "$build/bin/tb_soak" "$build/bin/tallowbrook" "$periods" "${c%%:*}" "${c##*:}" |
       tee "$out"; then
     status=1
   fi
