@@ -21,8 +21,11 @@
 
 namespace {
 
+// Answers at once; with a `slow` flag, after 200 ms while the flag is set
+// (probes that keep workers busy, so the pool grows).
 class FreeSensor : public Sensor {
 public:
+    explicit FreeSensor(const std::atomic<bool>* slow_ = nullptr) : slow(slow_) {}
     ProbeResult probeIcmp(const std::string&, std::int32_t) override { return ok(); }
     ProbeResult probeTcp(const std::string&, std::uint16_t, std::int32_t) override { return ok(); }
     ProbeResult probeUdp(const std::string&, std::uint16_t, std::int32_t) override { return ok(); }
@@ -30,37 +33,16 @@ public:
     ProbeResult probeHttps(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return ok(); }
 
 private:
-    static ProbeResult ok()
+    ProbeResult ok() const
     {
-        ProbeResult r;
-        r.status = ScanStatus::Available;
-        r.latencyMs = 1;
-        return r;
-    }
-};
-
-// Answers at once, or after 200 ms while `slow` is set (probes that keep
-// workers busy, so the pool grows).
-class SwitchableSensor : public Sensor {
-public:
-    explicit SwitchableSensor(std::atomic<bool>& slow_) : slow(slow_) {}
-    ProbeResult probeIcmp(const std::string&, std::int32_t) override { return answer(); }
-    ProbeResult probeTcp(const std::string&, std::uint16_t, std::int32_t) override { return answer(); }
-    ProbeResult probeUdp(const std::string&, std::uint16_t, std::int32_t) override { return answer(); }
-    ProbeResult probeHttp(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return answer(); }
-    ProbeResult probeHttps(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return answer(); }
-
-private:
-    ProbeResult answer()
-    {
-        if (slow)
+        if (slow != nullptr && *slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ProbeResult r;
         r.status = ScanStatus::Available;
         r.latencyMs = 1;
         return r;
     }
-    std::atomic<bool>& slow;
+    const std::atomic<bool>* slow;
 };
 
 class PassWaiter : public wxEvtHandler {
@@ -123,11 +105,13 @@ void configure(ScanScheduler& scheduler, std::atomic<std::int64_t>& now, std::ve
 }
 
 // Each iteration makes every target due, ticks once and waits for the pass to
-// finish; the results are taken outside the measurement.
-void runPasses(benchmark::State& state, ScanScheduler& scheduler, PassWaiter& frame, std::atomic<std::int64_t>& now)
+// finish; the results are taken outside the measurement. `passesDone` were
+// run before.
+void runPasses(benchmark::State& state, ScanScheduler& scheduler, PassWaiter& frame, std::atomic<std::int64_t>& now,
+               long passesDone = 0)
 {
-    scheduler.start();
-    long passes = 0;
+    scheduler.start();  // nothing when it runs already
+    long passes = passesDone;
     for (auto _ : state) {
         now += 600;
         scheduler.tick();
@@ -164,7 +148,7 @@ void BM_JobsThroughGrownPool(benchmark::State& state)
     std::atomic<bool> slow{true};
     ScanScheduler scheduler(nullptr, nullptr, &frame);
     configure(scheduler, now, makeTargets(hosts, 1));
-    scheduler.setSensorFactory([&slow] { return std::unique_ptr<Sensor>(new SwitchableSensor(slow)); });
+    scheduler.setSensorFactory([&slow] { return std::unique_ptr<Sensor>(new FreeSensor(&slow)); });
     scheduler.setPoolLimits(std::min(16u, grown), grown, std::chrono::minutes(10));
     scheduler.start();
     scheduler.tick();
@@ -175,17 +159,8 @@ void BM_JobsThroughGrownPool(benchmark::State& state)
     slow = false;
     frame.waitForPasses(1);
     scheduler.takeResults();
-    long passes = 1;
-    for (auto _ : state) {
-        now += 600;
-        scheduler.tick();
-        frame.waitForPasses(++passes);
-        state.PauseTiming();
-        scheduler.takeResults();
-        state.ResumeTiming();
-    }
     state.counters["workers"] = scheduler.runningWorkers();
-    scheduler.stop();
+    runPasses(state, scheduler, frame, now, 1);
     state.SetItemsProcessed(state.iterations() * hosts);
 }
 BENCHMARK(BM_JobsThroughGrownPool)->Arg(16)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -32,13 +32,13 @@ class DatabaseManager;
 // above that count end when idle.
 class ScanScheduler {
 public:
-    // Each running probe holds a socket: 512 workers stay well inside the
-    // usual limit of 1024 open files, and cover 1,000 targets a third silent.
+    // Each running probe holds a socket: 512 is half the usual open-file limit,
+    // and 256 proved too few for 1,000 targets with a third of them silent.
     static constexpr unsigned kMaxProbeWorkers = 512;
     // A worker above the base count ends after this long without a job.
     static constexpr std::chrono::milliseconds kExtraWorkerIdleTime{30'000};
     // Stack of a probe worker: its deepest path, a TLS handshake and the
-    // database write after it, reaches 22 KiB deep, AddressSanitizer's build too.
+    // database write after it, reaches 18 KiB deep (22 KiB with AddressSanitizer).
     static constexpr std::size_t kWorkerStackBytes = 256 * 1024;
 
     using Clock = std::function<std::int64_t()>;

@@ -73,44 +73,17 @@ __attribute__((noinline, no_sanitize("address"), no_sanitize("thread"))) std::si
 // the depth counts from the first call's frame. One worker makes every call
 // (no lock: a lock's own calls would write below the frame before the look),
 // and the figures are read after it was joined.
-class StackGaugeSensor : public Sensor {
+class StackGaugeSensor : public RelaySensor {
 public:
     explicit StackGaugeSensor(std::unique_ptr<Sensor> real) : real_(std::move(real)) {}
 
-    ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return gauge().probeIcmp(h, t); }
-    ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
-    {
-        return gauge().probeTcp(h, p, t);
-    }
-    ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
-    {
-        return gauge().probeUdp(h, p, t);
-    }
-    ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-    {
-        return gauge().probeHttp(h, p, e, t);
-    }
-    ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-    {
-        return gauge().probeHttps(h, p, e, t);
-    }
-
-    std::size_t leastUntouched()
-    {
-        return leastUntouched_;
-    }
+    std::size_t leastUntouched() const { return leastUntouched_; }
     // Bytes the thread went below the frame of its first call to the prober.
-    std::size_t depthBelowFirstCall()
-    {
-        return static_cast<std::size_t>(firstFrame_ - (low_ + leastUntouched_));
-    }
-    std::size_t stackSize()
-    {
-        return static_cast<std::size_t>(top_ - low_);
-    }
+    std::size_t depthBelowFirstCall() const { return static_cast<std::size_t>(firstFrame_ - (low_ + leastUntouched_)); }
+    std::size_t stackSize() const { return static_cast<std::size_t>(top_ - low_); }
 
 private:
-    Sensor& gauge()
+    Sensor& next() override
     {
         if (paintedEnd_ == nullptr)
             stackBounds(low_, top_);

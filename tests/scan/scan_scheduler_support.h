@@ -30,6 +30,32 @@ namespace schedtest {
 
 using namespace std::chrono_literals;
 
+// Hands every probe on to the prober next() gives: the base of the probers
+// that watch or gate the calls of another.
+class RelaySensor : public Sensor {
+public:
+    ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return next().probeIcmp(h, t); }
+    ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
+    {
+        return next().probeTcp(h, p, t);
+    }
+    ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
+    {
+        return next().probeUdp(h, p, t);
+    }
+    ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+    {
+        return next().probeHttp(h, p, e, t);
+    }
+    ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
+    {
+        return next().probeHttps(h, p, e, t);
+    }
+
+protected:
+    virtual Sensor& next() = 0;
+};
+
 // A prober that answers at once (or waits at a gate) and records what it saw.
 class FakeSensor : public Sensor {
 public:
@@ -276,28 +302,12 @@ protected:
     }
 
     // The scheduler owns its prober; this one forwards to the test's fake.
-    class ForwardingSensor : public Sensor {
+    class ForwardingSensor : public RelaySensor {
     public:
         explicit ForwardingSensor(std::shared_ptr<FakeSensor> f) : fake(std::move(f)) {}
-        ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return fake->probeIcmp(h, t); }
-        ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
-        {
-            return fake->probeTcp(h, p, t);
-        }
-        ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
-        {
-            return fake->probeUdp(h, p, t);
-        }
-        ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-        {
-            return fake->probeHttp(h, p, e, t);
-        }
-        ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-        {
-            return fake->probeHttps(h, p, e, t);
-        }
 
     private:
+        Sensor& next() override { return *fake; }
         std::shared_ptr<FakeSensor> fake;
     };
 

@@ -408,29 +408,12 @@ TEST_F(ScanSchedulerTest, AnExceptionInATickEndsTheSchedulerThreadCleanly)
 namespace {
 
 // The platform's prober, telling when its first probe begins.
-class StartReportingSensor : public Sensor {
+class StartReportingSensor : public RelaySensor {
 public:
     explicit StartReportingSensor(std::promise<void>& started) : started_(started) {}
-    ProbeResult probeIcmp(const std::string& h, std::int32_t t) override { return begin().probeIcmp(h, t); }
-    ProbeResult probeTcp(const std::string& h, std::uint16_t p, std::int32_t t) override
-    {
-        return begin().probeTcp(h, p, t);
-    }
-    ProbeResult probeUdp(const std::string& h, std::uint16_t p, std::int32_t t) override
-    {
-        return begin().probeUdp(h, p, t);
-    }
-    ProbeResult probeHttp(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-    {
-        return begin().probeHttp(h, p, e, t);
-    }
-    ProbeResult probeHttps(const std::string& h, std::uint16_t p, std::int32_t e, std::int32_t t) override
-    {
-        return begin().probeHttps(h, p, e, t);
-    }
 
 private:
-    Sensor& begin()
+    Sensor& next() override
     {
         std::call_once(once_, [this] { started_.set_value(); });
         return *real_;
