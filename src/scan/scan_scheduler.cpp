@@ -27,6 +27,15 @@ struct TlsThreadCleanup {
     ~TlsThreadCleanup() { OPENSSL_thread_stop(); }
 };
 
+// Counts a worker as waiting on the network for as long as it lives.
+struct ProbingScope {
+    explicit ProbingScope(std::atomic<unsigned>& count_) : count(count_) { ++count; }
+    ~ProbingScope() { --count; }
+    ProbingScope(const ProbingScope&) = delete;
+    ProbingScope& operator=(const ProbingScope&) = delete;
+    std::atomic<unsigned>& count;
+};
+
 // Runs a thread body so that an exception leaving it unwinds the thread's
 // scope guards (the TLS cleanup) and is logged, instead of ending the program
 // without unwinding.
@@ -184,10 +193,13 @@ void ScanScheduler::growPool()
         // Every host in flight has an entry in pendingByHost, so the
         // difference is the hosts whose next job waits for a worker.
         const std::size_t waitingHosts = pendingByHost.size() - hostsInFlight.size();
-        if (stopping || waitingHosts == 0 || workersBusy < workersAlive || workersAlive >= maxWorkers)
+        // Workers that wait on the database or the log, not on the network,
+        // are no reason for more: those would only queue behind them.
+        const unsigned probing = workersProbing.load();
+        if (stopping || waitingHosts == 0 || workersBusy < workersAlive || probing * 2 < workersAlive ||
+            workersAlive >= maxWorkers)
             return;
-        wanted = static_cast<unsigned>(
-            std::min<std::size_t>({waitingHosts, workersAlive, maxWorkers - workersAlive}));
+        wanted = static_cast<unsigned>(std::min<std::size_t>({waitingHosts, probing, maxWorkers - workersAlive}));
     }
     startWorkers(wanted);
 }
@@ -426,6 +438,7 @@ ScanResult ScanScheduler::probe(const ScanJob& job)
 
     ProbeResult outcome;
     if (sensor) {
+        ProbingScope probing(workersProbing);
         switch (service.protocol) {
         case Protocol::ICMP:
             outcome = sensor->probeIcmp(address, kProbeTimeoutMs);

@@ -28,8 +28,8 @@ class DatabaseManager;
 // threads (one probe per host at a time, hosts in parallel), stores every
 // outcome and hands the outcomes to the main window in batches. The pool keeps
 // workerCount() workers and grows while hosts wait from one tick to the next
-// with every worker busy, since a probe mostly waits on the network; workers
-// above that count end when idle.
+// with every worker busy, most of them probing: a probe mostly waits on the
+// network. Workers above that count end when idle.
 class ScanScheduler {
 public:
     // Each running probe holds a socket: 512 is half the usual open-file limit,
@@ -90,8 +90,8 @@ public:
 private:
     void schedulerLoop();
     void workerLoop(std::uint64_t serial);
-    // Starts workers while hosts wait and every worker is busy, at most
-    // doubling the pool per call and never past the cap.
+    // Starts workers while hosts wait, every worker is busy and most of them
+    // wait on the network: at most as many as are probing, never past the cap.
     void growPool();
     // Starts `count` workers; poolMutex held. Returns how many started.
     unsigned startWorkers(unsigned count);
@@ -126,6 +126,8 @@ private:
     // The pool's counts and the workers that ended idle, not yet joined.
     unsigned workersAlive = 0;
     unsigned workersBusy = 0;
+    // Workers inside a prober call (read without the lock).
+    std::atomic<unsigned> workersProbing{0};
     std::vector<std::uint64_t> endedWorkers;
 
     std::mutex resultsMutex;

@@ -171,3 +171,24 @@ TEST_F(ScanSchedulerPoolTest, HostsQueuedByATickAreDemandOnlyAtTheNextTick)
     scheduler.tick();
     EXPECT_EQ(scheduler.runningWorkers(), 4u) << "doubled for the hosts that waited a tick";
 }
+
+// Workers that wait behind a slow log or database are busy but not probing:
+// more workers would only queue behind them, so the pool stays as it is.
+TEST_F(ScanSchedulerPoolTest, WorkersWaitingBehindTheLogStartNoWorker)
+{
+    scheduler.setPoolLimits(2, 16, 30s);
+    sensor->closeAllGates();
+    setTargets(hostsWithServices(8, {1}));
+    scheduler.start();
+    scheduler.tick();  // logs the pass's start before any line is held
+    ASSERT_TRUE(sensor->waitForRunning(2));
+    log->holdLinesContaining("Scan probe:");
+    sensor->open();  // the two probes end; their result lines are held
+    ASSERT_TRUE(log->waitForAHeldLine());
+    for (int i = 0; i < 5; ++i)
+        scheduler.tick();
+    EXPECT_EQ(scheduler.runningWorkers(), 2u);
+    log->release();
+    const auto results = collect(8);
+    EXPECT_EQ(results.size(), 8u);
+}

@@ -217,7 +217,13 @@ class CapturingSink : public ILoggerSink {
 public:
     void write(LogLevel, const std::string& line) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!held.empty() && line.find(held) != std::string::npos) {
+            ++writersHeld;
+            cv.notify_all();
+            cv.wait_for(lock, 10s, [&] { return held.empty(); });
+            --writersHeld;
+        }
         lines.push_back(line);
     }
     int countContaining(const std::string& text)
@@ -232,10 +238,31 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         lines.clear();
     }
+    // A line containing `text` is held in the sink until release(), and with
+    // it the logger's lock: every other line waits too, as behind a slow disk.
+    void holdLinesContaining(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = text;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held.clear();
+        cv.notify_all();
+    }
+    bool waitForAHeldLine()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, 10s, [&] { return writersHeld > 0; });
+    }
 
 private:
     std::mutex mutex;
+    std::condition_variable cv;
     std::vector<std::string> lines;
+    std::string held;
+    int writersHeld = 0;
 };
 
 inline Target makeTarget(const std::string& host, std::initializer_list<std::uint16_t> tcpPorts, bool enabled = true)
@@ -277,6 +304,7 @@ protected:
 
     void TearDown() override
     {
+        log->release();
         sensor->open();
         scheduler.stop();
     }
