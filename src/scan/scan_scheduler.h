@@ -33,7 +33,7 @@ class DatabaseManager;
 class ScanScheduler {
 public:
     // Each running probe holds a socket: 512 is half the usual open-file limit,
-    // and 256 proved too few for 1,000 targets with a third of them silent.
+    // and 256 proved too few for 2,000 targets with a third of them silent.
     static constexpr unsigned kMaxProbeWorkers = 512;
     // A worker above the base count ends after this long without a job.
     static constexpr std::chrono::milliseconds kExtraWorkerIdleTime{30'000};
