@@ -2,6 +2,7 @@
 // window, with a prober that costs nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +21,11 @@
 
 namespace {
 
+// Answers at once; with a `slow` flag, after 200 ms while the flag is set
+// (probes that keep workers busy, so the pool grows).
 class FreeSensor : public Sensor {
 public:
+    explicit FreeSensor(const std::atomic<bool>* slow_ = nullptr) : slow(slow_) {}
     ProbeResult probeIcmp(const std::string&, std::int32_t) override { return ok(); }
     ProbeResult probeTcp(const std::string&, std::uint16_t, std::int32_t) override { return ok(); }
     ProbeResult probeUdp(const std::string&, std::uint16_t, std::int32_t) override { return ok(); }
@@ -29,13 +33,16 @@ public:
     ProbeResult probeHttps(const std::string&, std::uint16_t, std::int32_t, std::int32_t) override { return ok(); }
 
 private:
-    static ProbeResult ok()
+    ProbeResult ok() const
     {
+        if (slow != nullptr && *slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ProbeResult r;
         r.status = ScanStatus::Available;
         r.latencyMs = 1;
         return r;
     }
+    const std::atomic<bool>* slow;
 };
 
 class PassWaiter : public wxEvtHandler {
@@ -98,11 +105,13 @@ void configure(ScanScheduler& scheduler, std::atomic<std::int64_t>& now, std::ve
 }
 
 // Each iteration makes every target due, ticks once and waits for the pass to
-// finish; the results are taken outside the measurement.
-void runPasses(benchmark::State& state, ScanScheduler& scheduler, PassWaiter& frame, std::atomic<std::int64_t>& now)
+// finish; the results are taken outside the measurement. `passesDone` were
+// run before.
+void runPasses(benchmark::State& state, ScanScheduler& scheduler, PassWaiter& frame, std::atomic<std::int64_t>& now,
+               long passesDone = 0)
 {
-    scheduler.start();
-    long passes = 0;
+    scheduler.start();  // nothing when it runs already
+    long passes = passesDone;
     for (auto _ : state) {
         now += 600;
         scheduler.tick();
@@ -126,6 +135,35 @@ void BM_JobsThroughQueue(benchmark::State& state)
     state.counters["workers"] = ScanScheduler::workerCount();
 }
 BENCHMARK(BM_JobsThroughQueue)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same quick jobs once the pool has grown to N workers (slow probes made
+// every host wait first) and the workers wait idle: what hundreds of idle
+// workers cost each pass.
+void BM_JobsThroughGrownPool(benchmark::State& state)
+{
+    const unsigned grown = static_cast<unsigned>(state.range(0));
+    const int hosts = 1000;
+    PassWaiter frame;
+    std::atomic<std::int64_t> now{1'000'000};
+    std::atomic<bool> slow{true};
+    ScanScheduler scheduler(nullptr, nullptr, &frame);
+    configure(scheduler, now, makeTargets(hosts, 1));
+    scheduler.setSensorFactory([&slow] { return std::unique_ptr<Sensor>(new FreeSensor(&slow)); });
+    scheduler.setPoolLimits(std::min(16u, grown), grown, std::chrono::minutes(10));
+    scheduler.start();
+    scheduler.tick();
+    while (scheduler.runningWorkers() < grown) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        scheduler.tick();  // each tick with every worker busy doubles the pool
+    }
+    slow = false;
+    frame.waitForPasses(1);
+    scheduler.takeResults();
+    state.counters["workers"] = scheduler.runningWorkers();
+    runPasses(state, scheduler, frame, now, 1);
+    state.SetItemsProcessed(state.iterations() * hosts);
+}
+BENCHMARK(BM_JobsThroughGrownPool)->Arg(16)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TickPlansTargets(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <system_error>
 
 #include <openssl/crypto.h>
 #include <wx/event.h>
@@ -24,6 +25,15 @@ struct TlsThreadCleanup {
     TlsThreadCleanup(const TlsThreadCleanup&) = delete;
     TlsThreadCleanup& operator=(const TlsThreadCleanup&) = delete;
     ~TlsThreadCleanup() { OPENSSL_thread_stop(); }
+};
+
+// Counts a worker as waiting on the network for as long as it lives.
+struct ProbingScope {
+    explicit ProbingScope(std::atomic<unsigned>& count_) : count(count_) { ++count; }
+    ~ProbingScope() { --count; }
+    ProbingScope(const ProbingScope&) = delete;
+    ProbingScope& operator=(const ProbingScope&) = delete;
+    std::atomic<unsigned>& count;
 };
 
 // Runs a thread body so that an exception leaving it unwinds the thread's
@@ -84,6 +94,19 @@ void ScanScheduler::setAutomaticTicks(bool automatic)
     automaticTicks = automatic;
 }
 
+void ScanScheduler::setPoolLimits(unsigned base, unsigned max, std::chrono::milliseconds idleTime)
+{
+    baseWorkers = std::max(base, 1u);
+    maxWorkers = std::max(max, baseWorkers);
+    extraIdleTime = idleTime;
+}
+
+unsigned ScanScheduler::runningWorkers()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return workersAlive;
+}
+
 unsigned ScanScheduler::workerCountFor(unsigned hardwareThreads)
 {
     if (hardwareThreads == 0)
@@ -117,15 +140,82 @@ void ScanScheduler::start()
         hostsInFlight.clear();
         pendingByHost.clear();
         jobsLeftInPass = 0;
+        workersAlive = 0;  // every worker was joined by the last stop
+        workersBusy = 0;
+        endedWorkers.clear();
     }
     if (!automaticTicks && !sensor)
         sensor = std::shared_ptr<Sensor>(sensorFactory());
-    const unsigned n = workerCount();
-    workers.reserve(n);
-    for (unsigned i = 0; i < n; ++i)
-        workers.emplace_back([this] { runGuarded("probe worker", [this] { workerLoop(); }); });
+    unsigned n = 0;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        n = startWorkers(baseWorkers);
+    }
+    if (n == 0)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no probe worker could be started");
     schedulerThread = std::thread([this] { runGuarded("scheduler", [this] { schedulerLoop(); }); });
     gLogger.log(LogLevels::Info, "Scan scheduler started with %u probe workers", n);
+}
+
+unsigned ScanScheduler::startWorkers(unsigned count)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (stopping)
+            return 0;
+        workersAlive += count;
+    }
+    unsigned started = 0;
+    for (; started < count; ++started) {
+        const std::uint64_t serial = nextWorkerSerial++;
+        try {
+            workers.emplace(serial, SizedThread(kWorkerStackBytes, [this, serial] {
+                                runGuarded("probe worker", [this, serial] { workerLoop(serial); });
+                            }));
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: the pool works with those it has
+        }
+    }
+    if (started < count) {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        workersAlive -= count - started;
+    }
+    return started;
+}
+
+void ScanScheduler::growPool()
+{
+    std::lock_guard<std::mutex> pool(poolMutex);
+    unsigned wanted = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        // Every host in flight has an entry in pendingByHost, so the
+        // difference is the hosts whose next job waits for a worker.
+        const std::size_t waitingHosts = pendingByHost.size() - hostsInFlight.size();
+        // Workers that wait on the database or the log, not on the network,
+        // are no reason for more: those would only queue behind them.
+        const unsigned probing = workersProbing.load();
+        if (stopping || waitingHosts == 0 || workersBusy < workersAlive || probing * 2 < workersAlive ||
+            workersAlive >= maxWorkers)
+            return;
+        wanted = static_cast<unsigned>(std::min<std::size_t>({waitingHosts, probing, maxWorkers - workersAlive}));
+    }
+    startWorkers(wanted);
+}
+
+void ScanScheduler::joinEndedWorkers()
+{
+    std::vector<std::uint64_t> ended;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        ended.swap(endedWorkers);
+    }
+    if (ended.empty())
+        return;
+    std::lock_guard<std::mutex> pool(poolMutex);
+    for (std::uint64_t serial : ended)
+        workers.erase(serial);  // joins it: it has left its loop
 }
 
 void ScanScheduler::stop()
@@ -147,11 +237,10 @@ void ScanScheduler::stop()
         jobsLeftInPass = 0;
     }
     queueCv.notify_all();
-    for (std::thread& worker : workers) {
-        if (worker.joinable())
-            worker.join();
-    }
-    workers.clear();
+    std::lock_guard<std::mutex> pool(poolMutex);
+    workers.clear();  // joins every worker
+    std::lock_guard<std::mutex> lock(queueMutex);
+    endedWorkers.clear();
 }
 
 void ScanScheduler::requestRescan()
@@ -202,6 +291,10 @@ void ScanScheduler::schedulerLoop()
 
 void ScanScheduler::tick()
 {
+    joinEndedWorkers();
+    // Before this tick's jobs are queued: only hosts that still wait since an
+    // earlier tick are demand. A burst of quick probes is done by then.
+    growPool();
     {
         std::lock_guard<std::mutex> lock(tickMutex);
         if (resetSchedule) {
@@ -264,7 +357,7 @@ void ScanScheduler::tick()
     }
 }
 
-void ScanScheduler::workerLoop()
+void ScanScheduler::workerLoop(std::uint64_t serial)
 {
     TlsThreadCleanup tlsCleanup;
     for (;;) {
@@ -272,19 +365,31 @@ void ScanScheduler::workerLoop()
         {
             std::unique_lock<std::mutex> lock(queueMutex);
             auto eligible = jobs.end();
-            queueCv.wait(lock, [&] {
+            const auto ready = [&] {
                 if (stopping)
                     return true;
                 eligible = std::find_if(jobs.begin(), jobs.end(), [&](const ScanJob& j) {
                     return hostsInFlight.count(j.target->hostname) == 0;
                 });
                 return eligible != jobs.end();
-            });
-            if (stopping)
+            };
+            const auto idleUntil = std::chrono::steady_clock::now() + extraIdleTime;
+            if (!queueCv.wait_until(lock, idleUntil, ready)) {
+                if (workersAlive > baseWorkers) {
+                    --workersAlive;
+                    endedWorkers.push_back(serial);
+                    return;
+                }
+                queueCv.wait(lock, ready);  // one of the workers that always run
+            }
+            if (stopping) {
+                --workersAlive;
                 return;
+            }
             job = std::move(*eligible);
             jobs.erase(eligible);
             hostsInFlight.insert(job.target->hostname);
+            ++workersBusy;
         }
 
         // Whatever happens to this probe, its host is released again: a host
@@ -314,8 +419,10 @@ void ScanScheduler::workerLoop()
                 --jobsLeftInPass;
                 passComplete = jobsLeftInPass == 0;
             }
+            --workersBusy;
         }
-        queueCv.notify_all();
+        // No wake-up: this worker looks for the host's next job itself, and a
+        // worker that waits means no other job was ready before this one ended.
         if (passComplete) {
             gLogger.log(LogLevels::Info, "Scan scheduler: scan pass complete");
             queueEvent(EVT_SCAN_PASS_COMPLETE);
@@ -331,6 +438,7 @@ ScanResult ScanScheduler::probe(const ScanJob& job)
 
     ProbeResult outcome;
     if (sensor) {
+        ProbingScope probing(workersProbing);
         switch (service.protocol) {
         case Protocol::ICMP:
             outcome = sensor->probeIcmp(address, kProbeTimeoutMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 
 #include "core/scan_result.h"
 #include "core/target.h"
+#include "platform/sized_thread.h"
 #include "scan/scan_job.h"
 #include "scan/sensor.h"
 
@@ -24,9 +26,21 @@ class DatabaseManager;
 
 // Decides when each target is probed, runs the probes on a pool of worker
 // threads (one probe per host at a time, hosts in parallel), stores every
-// outcome and hands the outcomes to the main window in batches.
+// outcome and hands the outcomes to the main window in batches. The pool keeps
+// workerCount() workers and grows while hosts wait from one tick to the next
+// with every worker busy, most of them probing: a probe mostly waits on the
+// network. Workers above that count end when idle.
 class ScanScheduler {
 public:
+    // Each running probe holds a socket: 512 is half the usual open-file limit,
+    // and 256 proved too few for 2,000 targets with a third of them silent.
+    static constexpr unsigned kMaxProbeWorkers = 512;
+    // A worker above the base count ends after this long without a job.
+    static constexpr std::chrono::milliseconds kExtraWorkerIdleTime{30'000};
+    // Stack of a probe worker: its deepest path, a TLS handshake and the
+    // database write after it, reaches 18 KiB deep (22 KiB with AddressSanitizer).
+    static constexpr std::size_t kWorkerStackBytes = 256 * 1024;
+
     using Clock = std::function<std::int64_t()>;
     using TargetSource = std::function<std::vector<Target>()>;
     using SensorFactory = std::function<std::unique_ptr<Sensor>()>;
@@ -66,10 +80,23 @@ public:
     // and the caller runs tick() itself, on a thread of its own; the prober is
     // then made by start().
     void setAutomaticTicks(bool automatic);
+    // The workers that always run, the most that run at once and how long a
+    // worker above the base count waits for a job before it ends.
+    void setPoolLimits(unsigned baseWorkers, unsigned maxWorkers, std::chrono::milliseconds extraIdleTime);
+
+    // Worker threads running now (those that have ended not counted).
+    unsigned runningWorkers();
 
 private:
     void schedulerLoop();
-    void workerLoop();
+    void workerLoop(std::uint64_t serial);
+    // Starts workers while hosts wait, every worker is busy and most of them
+    // wait on the network: at most as many as are probing, never past the cap.
+    void growPool();
+    // Starts `count` workers; poolMutex held. Returns how many started.
+    unsigned startWorkers(unsigned count);
+    // Joins the workers that ended after their idle time.
+    void joinEndedWorkers();
     void queueEvent(const wxEventType& type) const;
 
     std::shared_ptr<AppConfig> config;
@@ -77,8 +104,13 @@ private:
     wxEvtHandler* frame;
     std::shared_ptr<Sensor> sensor;
     std::thread schedulerThread;
-    std::vector<std::thread> workers;
     std::atomic<bool> stopping{false};
+
+    // Guards `workers` and `nextWorkerSerial`; taken before queueMutex when
+    // both are held.
+    std::mutex poolMutex;
+    std::map<std::uint64_t, SizedThread> workers;
+    std::uint64_t nextWorkerSerial = 0;
 
     std::mutex tickMutex;
     std::condition_variable tickCv;
@@ -91,6 +123,12 @@ private:
     std::set<std::string> hostsInFlight;
     std::map<std::string, unsigned> pendingByHost;
     std::size_t jobsLeftInPass = 0;
+    // The pool's counts and the workers that ended idle, not yet joined.
+    unsigned workersAlive = 0;
+    unsigned workersBusy = 0;
+    // Workers inside a prober call (read without the lock).
+    std::atomic<unsigned> workersProbing{0};
+    std::vector<std::uint64_t> endedWorkers;
 
     std::mutex resultsMutex;
     std::vector<ScanResult> pendingResults;
@@ -102,4 +140,7 @@ private:
     TargetSource targetSource;
     SensorFactory sensorFactory;
     bool automaticTicks = true;
+    unsigned baseWorkers = workerCount();
+    unsigned maxWorkers = kMaxProbeWorkers;
+    std::chrono::milliseconds extraIdleTime = kExtraWorkerIdleTime;
 };

@@ -1,24 +1,66 @@
 #!/usr/bin/env bash
-# Soak and responsiveness run of the real program, outside CI: 500 targets of
-# three services each against loopback servers, a third of the targets
-# silent, at the shortest scan period (30 s). Prints the resident memory per
-# scan pass, the GUI thread's longest answer to a ping and the close time.
+# Soak and scan-period run of the real program, outside CI: for each case,
+# TARGETS targets of three services on loopback servers, none, a tenth or a
+# third of them silent (a silent host accepts nothing, so each of its probes
+# waits out the 5 s time-out), at the shortest scan period (30 s). Prints per
+# period the resident memory, threads and the GUI thread's answers to pings;
+# per case the gap between a host's probes (answering and silent hosts
+# apart), results stored per second, the program's CPU share and the close;
+# at the end one table of every case. No delay or loss is put on loopback
+# (these kernels have no netem): the silent hosts alone load the scheduler.
 #
-#   tests/robustness/soak.sh [PASSES (120)] [TARGETS (500)]
+#   tests/robustness/soak.sh [--short] [--periods N] [TARGETS:none|tenth|third ...]
 #
-# Builds a release program in build-rel and the driver in build-test. Runs in
-# a private network namespace with only loopback, under its own Xvfb, with
-# the program's home and XDG folders in a temporary folder. 120 passes take
-# about an hour.
+# Without cases it runs 500 and 1000 targets with none, a tenth and a third
+# silent, 11 periods each (the first is the start-up, left out of the
+# figures): about 35 minutes. --short runs 3 periods (500:third unless cases
+# are given). Builds the program and the driver in build-soak (release with
+# debug information). Each case runs in a private network namespace with only
+# loopback, under its own Xvfb, with the program's home and XDG folders in a
+# temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-passes=${1:-120}
-targets=${2:-500}
+periods=11
+cases=()
+while (($#)); do
+  case $1 in
+    --short) periods=3; short=1 ;;
+    --periods) periods=$2; shift ;;
+    *:none | *:tenth | *:third) cases+=("$1") ;;
+    *) echo "usage: $0 [--short] [--periods N] [TARGETS:none|tenth|third ...]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if ((${#cases[@]} == 0)); then
+  if [[ -n ${short:-} ]]; then cases=(500:third); else
+    cases=(500:none 500:tenth 500:third 1000:none 1000:tenth 1000:third)
+  fi
+fi
+
+# The program and the driver in one release folder: a driver built with the
+# sanitizers answers too slowly and becomes the bottleneck it should measure.
+build=$root/build-soak
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$root/build-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_TESTS=OFF -DTB_BUILD_BENCH=OFF \
-    "${launcher[@]}" >/dev/null
-cmake --build "$root/build-rel" -j8 --target tallowbrook >/dev/null
-cmake --build "$root/build-test" -j8 --target tb_soak >/dev/null
-export ASAN_OPTIONS=detect_leaks=0
-exec bash "$root/scripts/in-netns.sh" bash "$root/scripts/with-xvfb.sh" \
-    "$root/build-test/bin/tb_soak" "$root/build-rel/bin/tallowbrook" "$passes" "$targets"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j6 --target tallowbrook tb_soak >/dev/null
+
+rows=()
+status=0
+for c in "${cases[@]}"; do
+  echo "== case ${c/:/ targets, silent: } ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+  out=$(mktemp)
+  if ! bash "$root/scripts/in-netns.sh" bash "$root/scripts/with-xvfb.sh" \
+      "$build/bin/tb_soak" "$build/bin/tallowbrook" "$periods" "${c%%:*}" "${c##*:}" |
+      tee "$out"; then
+    status=1
+  fi
+  rows+=("$(sed -n 's/^summary: //p' "$out")")
+  rm -f "$out"
+done
+
+echo
+echo "gaps in s as median / p99 / max; CPU as a share of one core; memory the highest resident size of a period"
+echo "| targets | silent | answering hosts' gap | silent hosts' gap | results/s | CPU | MB | threads | GUI longest wait | load |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+exit $status

@@ -1,20 +1,25 @@
 // Soak and responsiveness run of the real program, outside CI (see soak.sh):
-// 500 targets of three services each against loopback servers, a third of
-// the targets silent, at the shortest scan period. Prints, per scan pass, the
-// program's resident memory; throughout, how long the GUI thread took to
-// answer window-manager pings; at the end, how long the close took.
+// targets of three services each against loopback servers, none, a tenth or
+// a third of them silent, at the shortest scan period (30 s). Prints, per
+// period, the program's resident memory, threads and the GUI thread's
+// answers to window-manager pings; after the last period, the gap between a
+// host's probes (from the program's log), results stored per second, the
+// program's CPU share, and how long the close took. The first period is the
+// start-up and is left out of the figures.
 //
-//   tb_soak PROGRAM PASSES [TARGETS]
+//   tb_soak PROGRAM PERIODS [TARGETS (500)] [none|tenth|third (third)]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,14 +154,81 @@ private:
     std::vector<int> fillers;
 };
 
-long residentKiB(pid_t pid)
+// A numeric field of /proc/PID/status ("VmRSS", "Threads"), -1 when absent.
+long statusField(pid_t pid, const std::string& name)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
     return -1;
+}
+
+// User plus system CPU time of the process, in seconds.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15) {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The completion time of every probe the program logged after `from`
+// (seconds since the epoch), by host and service, from lines such as
+// "[2024-05-01 12:00:00.123] [INFO] Scan probe: HOST / SERVICE => status=0 ...".
+std::map<std::string, std::vector<double>> probeTimes(const fs::path& log, double from)
+{
+    std::map<std::string, std::vector<double>> times;
+    std::ifstream in(log);
+    std::string line;
+    const std::string marker = "] Scan probe: ";
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find(marker);
+        const std::size_t arrow = line.find(" => ", at);
+        if (line.size() < 25 || line[0] != '[' || at == std::string::npos || arrow == std::string::npos)
+            continue;
+        std::tm local{};
+        if (!strptime(line.c_str() + 1, "%Y-%m-%d %H:%M:%S", &local))
+            continue;
+        local.tm_isdst = -1;
+        const double when = static_cast<double>(std::mktime(&local)) + std::atoi(line.c_str() + 21) / 1000.0;
+        if (when >= from)
+            times[line.substr(at + marker.size(), arrow - at - marker.size())].push_back(when);
+    }
+    return times;
+}
+
+struct Spread {
+    double median = -1, p99 = -1, max = -1;
+    std::size_t count = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    Spread s;
+    s.count = values.size();
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))]; };
+    s.median = at(0.5);
+    s.p99 = at(0.99);
+    s.max = values.back();
+    return s;
 }
 
 // The machine's one-minute load: GUI answers are only as quick as the CPUs
@@ -195,7 +270,9 @@ public:
     ~Pinger() { XCloseDisplay(display); }
 
     // Milliseconds until the answer, or -1 when none came within `limitMs`.
-    long roundTrip(long limitMs)
+    // An answer still missing after 100 ms notes in `lateState` what the
+    // program's GUI thread was doing then.
+    long roundTrip(long limitMs, pid_t program, std::string& lateState)
     {
         const long token = ++sequence;
         XEvent event = testsupport::protocolMessage(window, protocols, ping, token);
@@ -203,7 +280,10 @@ public:
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
         const auto deadline = sent + std::chrono::milliseconds(limitMs);
+        lateState.clear();
         while (Clock::now() < deadline) {
+            if (lateState.empty() && Clock::now() - sent > std::chrono::milliseconds(100))
+                lateState = guiThreadState(program);
             while (XPending(display)) {
                 XEvent reply;
                 XNextEvent(display, &reply);
@@ -218,6 +298,25 @@ public:
     }
 
 private:
+    // "waiting on a lock" (a futex wait: in this program the database's
+    // mutex, the logger's or the target store's), "running", or the kernel
+    // function the thread sleeps in.
+    static std::string guiThreadState(pid_t program)
+    {
+        const std::string task = "/proc/" + std::to_string(program) + "/task/" + std::to_string(program);
+        std::string wchan;
+        std::ifstream(task + "/wchan") >> wchan;
+        std::ifstream stat(task + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        const char state = end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+        if (state == 'R')
+            return "running";
+        if (wchan.find("futex") != std::string::npos)
+            return "waiting on a lock";
+        return "in " + (wchan.empty() || wchan == "0" ? std::string("?") : wchan);
+    }
+
     Display* display;
     Window window;
     Atom protocols = 0;
@@ -230,25 +329,40 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM PASSES [TARGETS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM PERIODS [TARGETS] [none|tenth|third]\n", argv[0]);
         return 2;
     }
     const std::string program = fs::absolute(argv[1]).string();
-    const int passes = std::atoi(argv[2]);
+    const int periods = std::max(2, std::atoi(argv[2]));
     const int targetCount = argc > 3 ? std::atoi(argv[3]) : 500;
+    const std::string silence = argc > 4 ? argv[4] : "third";
+    const int silentEvery = silence == "none" ? 0 : silence == "tenth" ? 10 : silence == "third" ? 3 : -1;
+    if (silentEvery < 0 || targetCount < 1 || targetCount > 250 * 250) {
+        std::fprintf(stderr, "targets 1 to 62500, silent none, tenth or third\n");
+        return 2;
+    }
     if (!testsupport::onlyLoopback()) {
         std::fprintf(stderr, "run only in a network namespace with nothing but loopback (soak.sh does that)\n");
         return 2;
     }
+    // Every silent host holds five sockets of this process.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < static_cast<rlim_t>(targetCount) * 6 + 64)
+        std::fprintf(stderr, "the open-file limit (ulimit -n) may be too low for %d targets\n", targetCount);
     wxInitializer toolkit;
 
     // Each target has an address of its own on 127.0.0.0/8.
-    std::vector<std::string> answering, silent;
+    std::vector<std::string> addresses, answering, silent;
+    std::vector<bool> quiet;
     for (int i = 0; i < targetCount; ++i) {
-        const std::string address = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-        (i % 3 == 2 ? silent : answering).push_back(address);
+        addresses.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+        quiet.push_back(silentEvery != 0 && i % silentEvery == silentEvery - 1);
+        (quiet.back() ? silent : answering).push_back(addresses.back());
     }
-    AnsweringServer server(answering);
+    const std::set<std::string> silentSet(silent.begin(), silent.end());
+    std::optional<AnsweringServer> server;
+    if (!answering.empty())
+        server.emplace(answering);
     std::vector<std::unique_ptr<SilentListener>> silentListeners;
     std::uint16_t silentPort = 0;
     for (const std::string& address : silent) {
@@ -267,24 +381,23 @@ int main(int argc, char** argv)
             return 3;
         for (int i = 0; i < targetCount; ++i) {
             Target target;
-            const bool quiet = i % 3 == 2;
-            target.hostname = (quiet ? silent : answering)[static_cast<std::size_t>(quiet ? i / 3 : i - i / 3)];
-            target.group = quiet ? "silent" : "answering";
-            if (quiet) {
+            target.hostname = addresses[static_cast<std::size_t>(i)];
+            target.group = quiet[static_cast<std::size_t>(i)] ? "silent" : "answering";
+            if (quiet[static_cast<std::size_t>(i)]) {
                 target.addService(Service("TCP", Protocol::TCP, silentPort, false));
                 target.addService(makeHttpService("HTTP", silentPort, 200));
                 target.addService(makeHttpsService("HTTPS", silentPort, 200));
             } else {
-                target.addService(Service("TCP", Protocol::TCP, server.port(), false));
-                target.addService(makeHttpService("HTTP", server.port(), 200));
+                target.addService(Service("TCP", Protocol::TCP, server->port(), false));
+                target.addService(makeHttpService("HTTP", server->port(), 200));
                 target.addService(Service("UDP", Protocol::UDP, 9, false));  // closed: refused at once
             }
             if (!db.saveTarget(target))
                 return 3;
         }
     }
-    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d passes\n", targetCount,
-                silent.size(), passes);
+    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d periods\n", targetCount,
+                silent.size(), periods);
 
     const pid_t pid = testsupport::spawnProgram(program,
                                                 {{"HOME", (root / "home").string()},
@@ -301,71 +414,137 @@ int main(int argc, char** argv)
         return 4;
     }
 
-    // The program's passes overlap once silent probes fill the workers, so a
-    // pass here is one scan period of 30 s.
+    // Passes overlap once silent probes hold workers, so the run counts scan
+    // periods of 30 s. The figures start after the first.
     const fs::path database = root / "data" / "tallowbrook" / "tallowbrook.db";
     Pinger pinger(*window);
     long longestBlock = 0, pings = 0, late = 0, unanswered = 0;
-    long passLongest = 0, passLate = 0;
+    long passLongest = 0, passLate = 0, passThreads = 0, mostThreads = 0;
     std::vector<long> passMemory;
+    double loadSum = 0;
     const auto started = Clock::now();
+    double measuredFrom = 0, cpuFrom = 0;
+    std::int64_t storedFrom = 0, storedTo = 0;
+    Clock::time_point measureStart;
     int reported = 0;
-    while (reported < passes && !testsupport::hasEnded(pid)) {
-        const long ms = pinger.roundTrip(2000);
-        ++pings;
-        if (ms < 0)
-            ++unanswered;
-        else
-            longestBlock = std::max(longestBlock, ms);
+    std::map<std::string, int> lateStates;
+    while (reported < periods && !testsupport::hasEnded(pid)) {
+        std::string lateState;
+        const long ms = pinger.roundTrip(2000, pid, lateState);
+        const bool measuring = reported >= 1;
+        if (measuring) {
+            if (!lateState.empty())
+                ++lateStates[lateState];
+            ++pings;
+            if (ms < 0)
+                ++unanswered;
+            else
+                longestBlock = std::max(longestBlock, ms);
+            late += ms < 0 || ms > 100 ? 1 : 0;
+        }
         passLongest = std::max(passLongest, ms < 0 ? 2000 : ms);
-        late += ms < 0 || ms > 100 ? 1 : 0;
         passLate += ms < 0 || ms > 100 ? 1 : 0;
+        passThreads = std::max(passThreads, statusField(pid, "Threads"));
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         if (elapsed >= 30 * (reported + 1)) {
             ++reported;
-            const long kib = residentKiB(pid);
-            passMemory.push_back(kib);
-            std::printf("pass %3d at %5llds: resident %ld KiB, %lld results stored, GUI answers: longest %ld ms, "
-                        "%ld over 100 ms (load %.1f)\n",
-                        reported, static_cast<long long>(elapsed), kib,
-                        static_cast<long long>(storedResults(database)), passLongest, passLate, loadAverage());
+            const long kib = statusField(pid, "VmRSS");
+            const std::int64_t stored = storedResults(database);
+            const double load = loadAverage();
+            if (reported == 1) {
+                measuredFrom = static_cast<double>(std::time(nullptr));
+                measureStart = Clock::now();
+                cpuFrom = cpuSeconds(pid);
+                storedFrom = stored;
+            } else {
+                passMemory.push_back(kib);
+                mostThreads = std::max(mostThreads, passThreads);
+                loadSum += load;
+                storedTo = stored;
+            }
+            std::printf("period %3d at %5llds: resident %ld KiB, threads %ld (most %ld), %lld results stored, "
+                        "GUI answers: longest %ld ms, %ld over 100 ms (load %.1f)%s\n",
+                        reported, static_cast<long long>(elapsed), kib, statusField(pid, "Threads"), passThreads,
+                        static_cast<long long>(stored), passLongest, passLate, load,
+                        reported == 1 ? " [start-up, not in the figures]" : "");
             std::fflush(stdout);
-            passLongest = passLate = 0;
+            passLongest = passLate = passThreads = 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    const double measuredSeconds = std::chrono::duration<double>(Clock::now() - measureStart).count();
+    const double cpuShare = 100.0 * (cpuSeconds(pid) - cpuFrom) / measuredSeconds;
+    const long peakKiB = statusField(pid, "VmHWM");
     std::printf("GUI thread: %ld pings, longest answer %ld ms, %ld later than 100 ms, %ld unanswered in 2 s\n", pings,
                 longestBlock, late, unanswered);
+    for (const auto& [state, count] : lateStates)
+        std::printf("  at 100 ms without an answer, the GUI thread was %s: %d times\n", state.c_str(), count);
+
+    // The gap between one host's probes of one service, from the program's
+    // own log; answering and silent hosts apart.
+    std::vector<double> answeringGaps, silentGaps;
+    std::size_t hostsProbed = 0;
+    for (const auto& [key, times] : probeTimes(root / "state" / "tallowbrook" / "tallowbrook.log", measuredFrom)) {
+        const std::string host = key.substr(0, key.find(" / "));
+        std::vector<double>& gaps = silentSet.count(host) != 0 ? silentGaps : answeringGaps;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size(); ++i)
+            gaps.push_back(sorted[i] - sorted[i - 1]);
+        ++hostsProbed;
+    }
+    const Spread answeringSpread = spreadOf(answeringGaps), silentSpread = spreadOf(silentGaps);
+    std::printf("gaps between probes of one host and service: answering median %.1f s, p99 %.1f s, max %.1f s (%zu); "
+                "silent median %.1f s, p99 %.1f s, max %.1f s (%zu); %zu host-services probed\n",
+                answeringSpread.median, answeringSpread.p99, answeringSpread.max, answeringSpread.count,
+                silentSpread.median, silentSpread.p99, silentSpread.max, silentSpread.count, hostsProbed);
 
     // Close with probes running (silent servers hold them to their time-out).
     const auto closing = Clock::now();
     desktop.askToClose(*window);
+    std::string closeText;
+    int exitCode = 0;
     // A program that asks before it quits is not answered here: only its
     // question's arrival is timed.
-    if (const auto question = desktop.waitForTitledWindow(pid, "Quit Tallowbrook", std::chrono::seconds(2))) {
-        std::printf("close: the quit question came after %lld ms; it is not answered here, the program is killed\n",
-                    static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count()));
+    if (desktop.waitForTitledWindow(pid, "Quit Tallowbrook", std::chrono::seconds(2))) {
+        closeText = "question after " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count()) +
+                    " ms, then killed";
         ::kill(pid, SIGKILL);
         testsupport::waitForExit(pid, std::chrono::seconds(10));
-        fs::remove_all(root);
-        return 0;
-    }
-    const auto status = testsupport::waitForExit(pid, std::chrono::seconds(60));
-    const long closeMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count();
-    if (!status) {
-        std::printf("close: the program did not end within 60 s\n");
+    } else if (const auto status = testsupport::waitForExit(pid, std::chrono::seconds(60))) {
+        closeText = "ended with status " + std::to_string(*status) + " after " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count()) +
+                    " ms";
+        exitCode = *status == 0 ? 0 : 6;
+    } else {
+        closeText = "did not end within 60 s";
         ::kill(pid, SIGKILL);
-        return 5;
+        exitCode = 5;
     }
-    std::printf("close: ended with status %d after %ld ms\n", *status, closeMs);
+    std::printf("close: %s\n", closeText.c_str());
     if (!passMemory.empty())
-        std::printf("memory: first pass %ld KiB, last pass %ld KiB, highest %ld KiB\n", passMemory.front(),
-                    passMemory.back(), *std::max_element(passMemory.begin(), passMemory.end()));
+        std::printf("memory: first measured period %ld KiB, last %ld KiB, highest %ld KiB, peak of the run %ld KiB\n",
+                    passMemory.front(), passMemory.back(), *std::max_element(passMemory.begin(), passMemory.end()),
+                    peakKiB);
+    // One table row for soak.sh: targets, silent, answering gap median/p99/max,
+    // silent gap median/p99/max, results/s, CPU %, highest resident MB, most
+    // threads, GUI longest wait, mean load.
+    const double rate = measuredSeconds > 0 ? static_cast<double>(storedTo - storedFrom) / measuredSeconds : 0;
+    const auto gapText = [](const Spread& g) {
+        char text[64];
+        if (g.count == 0)
+            return std::string("-");
+        std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f", g.median, g.p99, g.max);
+        return std::string(text);
+    };
+    std::printf("summary: | %d | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld ms | %.1f |\n", targetCount,
+                silence.c_str(), gapText(answeringSpread).c_str(), gapText(silentSpread).c_str(), rate, cpuShare,
+                passMemory.empty() ? 0.0 : *std::max_element(passMemory.begin(), passMemory.end()) / 1024.0,
+                mostThreads, longestBlock, passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
     if (!std::getenv("TB_SOAK_KEEP"))
         fs::remove_all(root);
     else
         std::printf("files kept in %s\n", root.c_str());
-    return *status == 0 ? 0 : 6;
+    return exitCode;
 }
