@@ -57,7 +57,7 @@ pid_t spawnHolder(const std::filesystem::path& file)
 
 } // namespace
 
-TEST(SingleInstanceLock, NameIsTheMachineWideConstant)
+TEST(SingleInstanceLock, NameIsTheConstantAndStaysInItsFolder)
 {
     EXPECT_EQ(singleInstanceLockName(), kName);
     EXPECT_EQ(SingleInstanceLock::lockFilePath(kName, "/tmp"), "/tmp/Tallowbrook_SingleInstance");
