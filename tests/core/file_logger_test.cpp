@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,17 +158,53 @@ TEST_F(FileLoggerTest, PassingTheLimitRollsTheFileOverToDotOne)
 }
 
 // Where the old file cannot be moved aside (here a folder holds the name),
-// the log goes on in the same file, and standard error says so once.
-TEST_F(FileLoggerTest, ARolloverThatFailsKeepsLoggingAndSaysSoOnce)
+// the file starts over instead of growing without bound, says so once on
+// standard error and once at the top of the new file, and the folder is left
+// alone.
+TEST_F(FileLoggerTest, ARolloverThatFailsStartsTheFileOverAndSaysSoOnce)
 {
+    const std::uint64_t limit = 300;
     fs::create_directory(path + ".1");
-    FileLogger sink(path, 5);
+    FileLogger sink(path, limit);
+    std::uint64_t largest = 0;
+    std::uint64_t previous = 0;
+    std::vector<std::string> startsOver;  // the file just after each start-over
     const std::string errors = captureStderr([&] {
-        for (const char* text : {"first", "second", "third", "fourth"})
-            sink.write(LogLevels::Info, text);
+        for (int i = 0; i < 200; ++i) {
+            sink.write(LogLevels::Info, "line " + std::to_string(1000 + i));
+            const std::uint64_t size = fs::file_size(path);
+            if (size < previous)
+                startsOver.push_back(read(path));
+            previous = size;
+            largest = std::max(largest, size);
+        }
     });
-    EXPECT_EQ(read(path), "first\nsecond\nthird\nfourth\n");
+    EXPECT_LT(largest, 2 * limit);
+    ASSERT_GE(startsOver.size(), 2u);
     EXPECT_EQ(errors, "Failed to roll over log file: " + path + "\n");
+    // The first new file begins with the reason, a line like any other.
+    EXPECT_EQ(startsOver[0].rfind('[', 0), 0u) << startsOver[0];
+    EXPECT_NE(startsOver[0].find("] [WARN] Failed to roll over log file: " + path), std::string::npos)
+        << startsOver[0];
+    EXPECT_EQ(startsOver[1].find("[WARN]"), std::string::npos) << startsOver[1];
+    const std::string text = read(path);
+    EXPECT_NE(text.find("line 1199\n"), std::string::npos) << "the newest line is kept";
+    EXPECT_TRUE(fs::is_directory(path + ".1"));
+    EXPECT_TRUE(fs::is_empty(path + ".1"));
+}
+
+// A file left readable by others (by an older version, or made by hand)
+// becomes its owner's alone when the program opens it, and keeps its lines.
+TEST_F(FileLoggerTest, AnOwnFileWithAWiderModeIsMadePrivateOnOpen)
+{
+    put(path, "earlier\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    FileLogger sink(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    sink.write(LogLevels::Info, "next");
+    EXPECT_EQ(read(path), "earlier\nnext\n");
 }
 
 TEST_F(FileLoggerTest, DoesNotFollowASymbolicLinkAtThePath)
