@@ -97,6 +97,9 @@ bool DatabaseManager::open(const std::string& path)
     // for a moment: wait for it instead of failing every recording at once.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     exec("PRAGMA journal_mode=WAL;");
+    // A sync at every commit, whatever the library's own default in WAL
+    // mode: with NORMAL a power failure may take the last recordings.
+    exec("PRAGMA synchronous=FULL;");
     exec("PRAGMA foreign_keys=ON;");
     exec(kWalSizeLimit);
     openReader(path);

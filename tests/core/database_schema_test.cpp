@@ -565,3 +565,37 @@ TEST_F(DatabaseSchemaTest, ReopeningClosesTheFirstConnectionWithItsPreparedState
 }
 
 }  // namespace
+
+namespace {
+
+// Stands for a library whose WAL default is NORMAL (Debian's is FULL): every
+// connection opened while it is registered starts with synchronous=NORMAL,
+// and the first one is kept for the test to ask.
+sqlite3* firstOpened = nullptr;
+
+int startWithNormalSync(sqlite3* db, char**, const void*)
+{
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (!firstOpened)
+        firstOpened = db;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+TEST_F(DatabaseSchemaTest, TheWriteConnectionSyncsEveryCommitWhateverTheLibrarysDefault)
+{
+    firstOpened = nullptr;
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(startWithNormalSync)), SQLITE_OK);
+    DatabaseManager db;
+    const bool opened = db.open(folder.file("sync.db"));
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(startWithNormalSync));
+    ASSERT_TRUE(opened);
+    ASSERT_NE(firstOpened, nullptr);
+
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(firstOpened, "PRAGMA synchronous;", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2) << "2 is FULL";
+    sqlite3_finalize(statement);
+}
