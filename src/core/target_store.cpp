@@ -107,6 +107,8 @@ bool TargetStore::updateService(int index, const Service& service)
     if (entry != service)
         return false;
     const std::string oldName = entry.name;
+    if (service.name != oldName && nameTakenOnHosts(service))
+        return false;
     if (database && !database->updateService(oldName, service))
         return false;
 
@@ -116,6 +118,20 @@ bool TargetStore::updateService(int index, const Service& service)
     for (Target& target : targetList)
         target.followCatalogue(std::span<const Service>(&entry, 1));
     return true;
+}
+
+bool TargetStore::nameTakenOnHosts(const Service& service) const
+{
+    // A host keeps a service that left the catalogue; the entry must not take
+    // its name, or the host's two services would share one name, its history
+    // and its override (the renamed one would replace the other's).
+    for (const Target& target : targetList) {
+        for (const Service& own : target.services) {
+            if (own.name == service.name && own != service)
+                return true;
+        }
+    }
+    return false;
 }
 
 int TargetStore::indexOfTarget(const std::string& hostname) const

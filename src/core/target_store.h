@@ -48,7 +48,8 @@ public:
     bool removeService(int index);
     // Renames the entry (and changes its expected status), following into
     // every target's services and overrides. False when the index is out of
-    // range or the entry has another protocol or port than `service`.
+    // range, the entry has another protocol or port than `service`, or the
+    // new name is that of a service on another endpoint that a host carries.
     bool updateService(int index, const Service& service);
 
     int indexOfTarget(const std::string& hostname) const;
@@ -63,6 +64,9 @@ public:
     bool isDefaultService(int index) const;
 
 private:
+    // Under the caller's lock.
+    bool nameTakenOnHosts(const Service& service) const;
+
     mutable std::mutex mutex;
     std::vector<Service> serviceList;
     std::vector<Target> targetList;

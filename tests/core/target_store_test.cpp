@@ -335,3 +335,40 @@ TEST_F(AttachedStore, AnOverrideFollowsItsServiceWhateverNameTheServiceHad)
         }
     }
 }
+
+// A host keeps "Legacy" after it left the catalogue. Renaming another entry
+// to that name would give the host two services of one name, and the
+// renamed one's override would replace the host's own: refused, nothing
+// changed in memory or in the database.
+TEST_F(AttachedStore, ARenameToTheNameOfAServiceAHostStillCarriesIsRefused)
+{
+    TargetStore store;
+    store.setDatabase(database);
+    const Service legacy = makeHttpService("Legacy", 8080, 200);
+    ASSERT_TRUE(store.addService(kWeb));
+    ASSERT_TRUE(store.addService(legacy));
+    Target host = makeTarget("alpha");
+    host.addService(kWeb);
+    host.addService(legacy);
+    host.httpProbeOverrides["Web"].expectedStatus = 301;
+    host.httpProbeOverrides["Legacy"].expectedStatus = 404;
+    ASSERT_TRUE(store.addTarget(host));
+    ASSERT_TRUE(store.removeService(store.indexOfService(legacy)));
+
+    const int web = store.indexOfService(kWeb);
+    EXPECT_FALSE(store.updateService(web, makeHttpService("Legacy", 80, 200)));
+    auto again = reloaded();
+    for (const TargetStore* held : {&store, again.get()}) {
+        EXPECT_EQ(held->serviceAt(held->indexOfService(kWeb)).name, "Web");
+        const Target& target = held->targets().at(0);
+        ASSERT_EQ(target.services.size(), 2u);
+        EXPECT_EQ(target.services[0].name, "Web");
+        EXPECT_EQ(target.services[1].name, "Legacy");
+        EXPECT_EQ(target.effectiveExpectedStatus(target.services[0]), 301);
+        EXPECT_EQ(target.effectiveExpectedStatus(target.services[1]), 404);
+    }
+
+    // Any other name is still free to take.
+    EXPECT_TRUE(store.updateService(web, makeHttpService("Portal", 80, 200)));
+    EXPECT_EQ(reloaded()->targets().at(0).services[0].name, "Portal");
+}

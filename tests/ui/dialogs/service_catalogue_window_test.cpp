@@ -150,6 +150,34 @@ TEST_F(ServiceCatalogueWindowTest, ARenameTheDatabaseRefusesShowsAnErrorAndChang
     EXPECT_EQ(dialog.servicesList->Selection(), 2);
 }
 
+// "Mail" left the catalogue but host alpha still watches it: no other entry
+// may take that name, and the editor says so as for any refused rename.
+TEST_F(ServiceCatalogueWindowTest, ARenameToTheNameOfAServiceAHostStillCarriesIsRefused)
+{
+    Target host;
+    host.hostname = "alpha";
+    host.addService(store().serviceAt(2));
+    host.addService(store().serviceAt(3));
+    ASSERT_TRUE(store().addTarget(host));
+    ASSERT_TRUE(store().removeService(3));
+
+    auto& script = testsupport::modalDialogs();
+    CatalogueProbe dialog(nullptr);
+    selectRow(dialog.servicesList, 2);
+    script.interact([](wxDialog& editor) { fillServiceForm(editor, "Mail"); });
+    dialog.click("Edit...");
+
+    const auto& shown = script.dialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Could not save the service");
+    EXPECT_EQ(shown[1].text,
+              "The service could not be changed. Another service may already have been recorded under that name.");
+    EXPECT_FALSE(dialog.HasChanged());
+    EXPECT_EQ(dialog.rows()[2], "Web|HTTP:80");
+    EXPECT_EQ(store().targets()[0].services[0].name, "Web");
+    EXPECT_EQ(store().targets()[0].services[1].name, "Mail");
+}
+
 TEST_F(ServiceCatalogueWindowTest, AnAddOrRemoveTheDatabaseRefusesIsNotCountedAsAChange)
 {
     for (const char* when : {"INSERT", "DELETE"})
