@@ -92,6 +92,8 @@ bool DatabaseManager::open(const std::string& path)
         return false;
     }
     db = handle;
+    filePath = path;
+    moved = false;
     errorMessage.clear();
     // Another process (the sqlite3 shell, a backup) may hold the write lock
     // for a moment: wait for it instead of failing every recording at once.
@@ -102,7 +104,11 @@ bool DatabaseManager::open(const std::string& path)
     exec("PRAGMA synchronous=FULL;");
     exec("PRAGMA foreign_keys=ON;");
     exec(kWalSizeLimit);
+    if (!db)
+        return false;  // the file was gone again before the settings above
     openReader(path);
+    // Open and read on both connections: the log and its index are ours now.
+    companions.note(path);
     gLogger.log(LogLevels::Info, "Database opened: %s", path.c_str());
     return true;
 }
@@ -134,6 +140,18 @@ void DatabaseManager::close()
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!db)
         return;
+    // Closing would leave the log beside whatever file stands at the path now.
+    if (fileHasMoved()) {
+        letGoOfMovedFile();
+        return;
+    }
+    closeConnections();
+    // The close of the last connection checkpointed and removed them itself.
+    companions.forget();
+}
+
+void DatabaseManager::closeConnections()
+{
     {
         // Before the write connection, whose close then checkpoints the WAL.
         std::lock_guard<std::mutex> readLock(readerMutex);
@@ -162,7 +180,7 @@ bool DatabaseManager::isOpen() const
 bool DatabaseManager::exec(const std::string& sql)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
@@ -227,7 +245,7 @@ void DatabaseManager::rollback()
 bool DatabaseManager::initialize()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     if (!createTables())
         return false;
@@ -415,7 +433,7 @@ void DatabaseManager::backfill()
 bool DatabaseManager::seedDefaultServices()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
 
     std::vector<Service> list = {
@@ -437,7 +455,7 @@ bool DatabaseManager::seedDefaultServices()
 bool DatabaseManager::seedDemoTargets()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db || !tableIsEmpty("targets"))
+    if (!writable() || !tableIsEmpty("targets"))
         return false;
 
     Service ping("ICMP Ping", Protocol::ICMP, 0, true);
@@ -540,7 +558,7 @@ bool DatabaseManager::writeTarget(const Target& target)
 bool DatabaseManager::saveTarget(const Target& target)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     return runInTransaction([this, &target] { return writeTarget(target); });
 }
@@ -555,7 +573,7 @@ bool DatabaseManager::updateTarget(const std::string& oldHostname, const Target&
 bool DatabaseManager::removeTarget(const std::string& hostname)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     SqlStatement statement = prepare(dbsql::kRemoveTarget);
     if (!statement) {
@@ -574,7 +592,7 @@ bool DatabaseManager::removeTarget(const std::string& hostname)
 bool DatabaseManager::clearTargets()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     return runInTransaction([this] { return exec(dbsql::kClearTargets); });
 }
@@ -585,7 +603,7 @@ bool DatabaseManager::clearTargets()
 bool DatabaseManager::addService(const Service& service)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     SqlStatement statement = prepare(dbsql::kAddService);
     if (!statement)
@@ -627,7 +645,7 @@ bool DatabaseManager::runServiceUpdate(const char* sql, const std::string& oldNa
 bool DatabaseManager::updateService(const std::string& oldName, const Service& service)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     if (sqlite3_exec(db, dbsql::kBegin, nullptr, nullptr, nullptr) != SQLITE_OK) {
         recordError();
@@ -677,7 +695,7 @@ bool DatabaseManager::updateService(const std::string& oldName, const Service& s
 bool DatabaseManager::removeService(const Service& service)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     SqlStatement statement = prepare(dbsql::kRemoveService);
     if (!statement)
@@ -694,7 +712,7 @@ bool DatabaseManager::removeService(const Service& service)
 bool DatabaseManager::clearServices()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     return exec(dbsql::kClearServices);
 }
@@ -703,7 +721,7 @@ bool DatabaseManager::replaceTargetsAndServices(const std::vector<Service>& serv
                                                 const std::vector<Target>& targets)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     if (!exec(dbsql::kBegin))
         return false;
@@ -736,7 +754,7 @@ bool DatabaseManager::replaceTargetsAndServices(const std::vector<Service>& serv
 bool DatabaseManager::saveScanResult(const ScanResult& result)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!db)
+    if (!writable())
         return false;
     {
         SqlStatement begin = prepare(dbsql::kBegin);

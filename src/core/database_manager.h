@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/database_companion_files.h"
 #include "core/read_connection.h"
 #include "core/scan_result.h"
 #include "core/service.h"
@@ -55,6 +56,17 @@ public:
     // SQLite's message of the most recent failed step, on either connection
     // (a read that succeeds leaves it alone); empty when closed.
     std::string lastError() const;
+
+    // True once the file at the path was found to be another file than the
+    // open one (moved, deleted or replaced), before a write transaction or at
+    // the close. The manager has then put what it wrote into the open file
+    // (wherever it is now), closed without leaving anything beside the path,
+    // logged one ERROR and refuses every operation until opened again.
+    bool fileMoved() const;
+    // Runs `callback` once when that is found, on the thread that found it
+    // and under the manager's lock: it may only hand the news on (post an
+    // event). Runs it at once when it was found already; empty removes it.
+    void setOnFileMoved(std::function<void()> callback);
 
     // --- targets and service catalogue -------------------------------------
 
@@ -104,6 +116,11 @@ private:
 
     sqlite3* db = nullptr;
     mutable std::recursive_mutex mutex;
+    // The path given to open, and the files SQLite keeps beside it.
+    std::string filePath;
+    DatabaseCompanionFiles companions;
+    std::atomic<bool> moved{false};
+    std::function<void()> onFileMoved;
     StatementCache statements;
     std::string errorMessage;
     std::uint64_t errorStamp = 0;
@@ -118,6 +135,13 @@ private:
     std::atomic<std::uint64_t> errorClock{0};
 
     // All of these run under the caller's lock.
+    // Before a write transaction (none is open): false when closed, and when
+    // the file at the path is not the open one any more, which lets go of it.
+    bool writable();
+    bool fileHasMoved() const;
+    void letGoOfMovedFile();
+    // Both connections, the read connection first.
+    void closeConnections();
     bool createTables();
     bool migrate();
     // Gives a per-host window index of an older file the status column.
