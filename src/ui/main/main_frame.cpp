@@ -15,6 +15,7 @@
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "core/app_config.h"
+#include "core/database_manager.h"
 #include "core/target_store.h"
 #include "platform/gtk/title_bar_attributes.h"
 #include "platform/gtk/window_manager_state.h"
@@ -72,6 +73,12 @@ MainFrame::MainFrame(AppConfig* config, std::shared_ptr<DatabaseManager> databas
     }
 
     Bind(EVT_SCAN_RESULTS, &MainFrame::OnScanResults, this);
+    // The database finds its file gone on whichever thread writes: the news
+    // comes over the event queue.
+    databaseMovedRetry.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowDatabaseMoved(); }, databaseMovedRetry.GetId());
+    if (this->database)
+        this->database->setOnFileMoved([this] { CallAfter(&MainFrame::ShowDatabaseMoved); });
 
     StartAdapters();
 
@@ -96,6 +103,8 @@ MainFrame::MainFrame(AppConfig* config, std::shared_ptr<DatabaseManager> databas
 
 MainFrame::~MainFrame()
 {
+    if (database)
+        database->setOnFileMoved(nullptr);
     // The notifier lets go of the icon before the icon goes.
     notifier.reset();
     RemoveTrayIcon();

@@ -85,6 +85,9 @@ public:
     void RefreshUptimeCard(bool force);
     int GetServiceColourKind(std::size_t index) const;
     std::size_t InitialTargetIndex() const;
+    // Tells the user once, from the main loop, that the database file was
+    // moved or replaced under the program and nothing more is saved.
+    void ShowDatabaseMoved();
     // Seam: the steady clock that throttles the uptime queries and times the
     // popups' reopen guards.
     void SetUptimeClock(std::function<std::chrono::steady_clock::time_point()> clock);
@@ -210,6 +213,9 @@ private:
     ui::MetricCard* uptimeCard = nullptr;
     // When the uptime figures were last queried, on the steady clock.
     UptimeThrottle uptimeThrottle;
+    bool databaseMovedShown = false;
+    // Runs while a dialog's loop keeps the news from being shown.
+    wxTimer databaseMovedRetry;
     std::vector<ui::MetricCard*> serviceCards;
     ui::MetricCard* networkCard = nullptr;
     ui::MetricCard* interfaceCard = nullptr;

@@ -1,6 +1,8 @@
 // Selection, cards and live results of the main frame.
 #include "ui/main/main_frame.h"
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 
@@ -11,6 +13,7 @@
 #include "core/database_manager.h"
 #include "core/traffic_rate.h"
 #include "scan/scan_scheduler.h"
+#include "ui/controls/message_dialog.h"
 #include "ui/main/card_page_view.h"
 #include "ui/main/chart_series.h"
 #include "ui/main/host_list_panel.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr std::size_t kLatencyHistoryLength = 145;
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kSecondsPerWeek = 604800;
+// How often the database's news waits for the dialogs open over the window.
+constexpr int kDatabaseMovedRetryMs = 250;
 
 std::vector<ChartSeries> latencySeries(const std::vector<double>& history, int colourKind)
 {
@@ -209,4 +214,21 @@ std::size_t MainFrame::InitialTargetIndex() const
 void MainFrame::SetUptimeClock(std::function<std::chrono::steady_clock::time_point()> clock)
 {
     steadyClock = std::move(clock);
+}
+
+void MainFrame::ShowDatabaseMoved()
+{
+    if (databaseMovedShown)
+        return;
+    // Only from the main loop: a box opened inside another dialog's loop
+    // would have to end before that dialog could, and a close then destroys
+    // the dialogs under it.
+    if (wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop()) {
+        databaseMovedRetry.StartOnce(kDatabaseMovedRetryMs);
+        return;
+    }
+    databaseMovedShown = true;
+    ui::MessageDialog::ShowError(
+        this, _("Database file moved"),
+        _("The database file was moved or replaced while Tallowbrook was running. Restart Tallowbrook to use it."));
 }

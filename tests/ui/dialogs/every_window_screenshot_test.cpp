@@ -225,6 +225,8 @@ TEST_P(EveryWindowTest, EveryKindOfMessageBox)
         {ui::MessageDialog::Error, "message_error", _("Could not resolve host"),
          wxString::Format(_("Could not resolve hostname \"%s\".\nPlease check the name and your network connection."),
                           "build-server-01.office.example.org")},
+        {ui::MessageDialog::Error, "message_database_moved", _("Database file moved"),
+         _("The database file was moved or replaced while Tallowbrook was running. Restart Tallowbrook to use it.")},
         {ui::MessageDialog::Question, "message_question", _("Remove service"),
          wxString::Format(_("Remove \"%s\" from the catalogue?\nHosts already watching it are left as they are."),
                           "Mail (TCP:587)")},

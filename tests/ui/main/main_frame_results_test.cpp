@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/weakref.h>
@@ -21,6 +23,8 @@
 #include "scan/scan_scheduler.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
+#include "support/gui/modal_dialog_script.h"
+#include "ui/controls/message_dialog.h"
 #include "ui/main/card_page_view.h"
 #include "ui/main/chart_series.h"
 #include "ui/main/main_frame.h"
@@ -388,4 +392,50 @@ TEST_F(MainFrameResultsTest, OutagesOfTargetsThatLeaveTheListEndAtOnce)
     frame->RefreshTargets(0);
     EXPECT_EQ(frame->GetTrayStatus(), ui::AllAnswering);
     EXPECT_TRUE(frame->GetServiceCards().empty());
+}
+
+// The database file went away while a worker recorded: the window says so
+// once, in the themed error box, and never from inside another dialog's
+// loop: a box opened there waits until that dialog has closed.
+TEST_F(MainFrameResultsTest, ADatabaseFileMovedAwayIsToldOnceAndNotOverAnotherDialog)
+{
+    const wxString title = "Database file moved";
+    const wxString text =
+        "The database file was moved or replaced while Tallowbrook was running. Restart Tallowbrook to use it.";
+    auto& script = testsupport::modalDialogs();
+    script.clear();
+    makeFrame();
+    ASSERT_EQ(std::remove(scratch.file("tallowbrook.db").c_str()), 0);
+    std::thread worker([this] { EXPECT_FALSE(database->saveScanResult(result("alpha", kPing, ScanStatus::Available, 1))); });
+    worker.join();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !script.dialogs().empty(); }));
+    ASSERT_EQ(script.dialogs().size(), 1u);
+    EXPECT_EQ(script.dialogs()[0].title, title);
+    EXPECT_EQ(script.dialogs()[0].text, text);
+
+    // Later refusals say nothing more.
+    EXPECT_FALSE(database->saveScanResult(result("alpha", kPing, ScanStatus::Available, 1)));
+    testsupport::pumpEvents(20);
+    EXPECT_EQ(script.dialogs().size(), 1u);
+}
+
+TEST_F(MainFrameResultsTest, ADatabaseFileFoundMovedWhileADialogIsOpenIsToldAfterItCloses)
+{
+    auto& script = testsupport::modalDialogs();
+    script.clear();
+    makeFrame();
+    std::size_t shownInside = 0;
+    script.interact([&](wxDialog& dialog) {
+        EXPECT_EQ(std::remove(scratch.file("tallowbrook.db").c_str()), 0);
+        EXPECT_FALSE(database->saveScanResult(result("alpha", kPing, ScanStatus::Available, 1)));
+        testsupport::pumpEvents(40);  // the news and two retries come while it is open
+        shownInside = script.dialogs().size();
+        dialog.EndModal(wxID_OK);
+    });
+    ui::MessageDialog::ShowInfo(frame, "Export complete", "Done.");
+    EXPECT_EQ(shownInside, 1u) << "a box was opened over the open one";
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return script.dialogs().size() == 2; }));
+    EXPECT_EQ(script.dialogs()[1].title, "Database file moved");
+    testsupport::pumpEvents(20);
+    EXPECT_EQ(script.dialogs().size(), 2u);
 }
