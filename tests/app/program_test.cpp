@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -326,4 +328,58 @@ TEST_F(ProgramFixture, StatusNotifierPanelHidesRestoresAndExits)
     const auto status = waitForExit(pid, kStartLimit);
     ASSERT_TRUE(status.has_value()) << "Exit from the menu did not end the program";
     EXPECT_EQ(*status, 0) << output();
+}
+
+// A restored copy renamed over the database while the program records into
+// it: the next recording finds it, the window says so once, and after the
+// program ends the copy is sound, holds exactly its own rows and has nothing
+// of the program's beside it.
+TEST_F(ProgramFixture, DatabaseReplacedWhileRecordingIsToldOnceAndTheCopyKeepsOnlyItsOwnRows)
+{
+    probetest::TcpServer answering([](const probetest::Connection& connection) {
+        connection.readRequestHead();
+        connection.sendText("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    Target watched = loopbackTarget(answering.port(), true);
+    watched.scanPeriod = 30;  // the shortest, so a second pass comes soon
+    prepareDatabase(watched);
+    const std::string copy = (dataFolder() / "restored-copy.db").string();
+    {
+        DatabaseManager restored;
+        ASSERT_TRUE(restored.open(copy));
+        ASSERT_TRUE(restored.initialize());
+        Target theirs;
+        theirs.hostname = "theirs.example";
+        ASSERT_TRUE(restored.saveTarget(theirs));
+        for (std::int64_t at = 1; at <= 5; ++at) {
+            ScanResult result;
+            result.hostname = "theirs.example";
+            result.svcName = "SSH";
+            result.scannedAt = at;
+            ASSERT_TRUE(restored.saveScanResult(result));
+        }
+    }
+
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    ASSERT_TRUE(waitForLog("Scan probe: 127.0.0.1 / HTTP => status=0 ", 1, kStartLimit)) << log();
+    ASSERT_EQ(std::rename(copy.c_str(), databaseFile().c_str()), 0);
+
+    const auto box = waitForDialog(pid, "Database file moved", 60s);
+    ASSERT_TRUE(box) << log();
+    EXPECT_EQ(countInLog("[ERROR] Database file " + databaseFile().string() + " was moved"), 1u) << log();
+    clickBoxButton(*box, ui::MessageDialog::Error, wxID_OK);
+    EXPECT_TRUE(waitUntilGone(pid, *box));
+    closeAndExpectCleanExit(pid, *window);
+    EXPECT_EQ(countInLog("[ERROR] Database file "), 1u) << "said again at the close";
+
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(databaseFile().string() + beside)) << beside;
+    const std::string file = databaseFile().string();
+    EXPECT_EQ(queryText(file, "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(queryText(file, "SELECT group_concat(hostname, ',') FROM targets;"), "theirs.example");
+    EXPECT_EQ(queryText(file, "SELECT COUNT(*) || ' ' || group_concat(DISTINCT hostname) FROM scan_results;"),
+              "5 theirs.example");
 }
