@@ -573,7 +573,7 @@ namespace {
 // and the first one is kept for the test to ask.
 sqlite3* firstOpened = nullptr;
 
-int startWithNormalSync(sqlite3* db, char**, const void*)
+int startWithNormalSync(sqlite3* db, char**, const sqlite3_api_routines*)
 {
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     if (!firstOpened)
