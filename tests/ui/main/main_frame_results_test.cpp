@@ -406,7 +406,9 @@ TEST_F(MainFrameResultsTest, ADatabaseFileMovedAwayIsToldOnceAndNotOverAnotherDi
     script.clear();
     makeFrame();
     ASSERT_EQ(std::remove(scratch.file("tallowbrook.db").c_str()), 0);
-    std::thread worker([this] { EXPECT_FALSE(database->saveScanResult(result("alpha", kPing, ScanStatus::Available, 1))); });
+    // Found by a probe worker, as it is in the program.
+    std::thread worker(
+        [this] { EXPECT_FALSE(database->saveScanResult(result("alpha", kPing, ScanStatus::Available, 1))); });
     worker.join();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !script.dialogs().empty(); }));
     ASSERT_EQ(script.dialogs().size(), 1u);
