@@ -210,6 +210,8 @@ private:
     ui::MetricCard* uptimeCard = nullptr;
     // When the uptime figures were last queried, on the steady clock.
     UptimeThrottle uptimeThrottle;
+    // The uptime card shows figures, not "no scans recorded yet".
+    bool uptimeHasFigures = false;
     std::vector<ui::MetricCard*> serviceCards;
     ui::MetricCard* networkCard = nullptr;
     ui::MetricCard* interfaceCard = nullptr;
