@@ -78,7 +78,7 @@ bool App::OnInit()
     instanceLock = std::make_unique<SingleInstanceLock>(singleInstanceLockName(), dbFile.parent_path());
     if (instanceLock->isAlreadyRunning()) {
         gLogger.log(LogLevels::Info, "single instance: another Tallowbrook already holds the lock - aborting startup");
-        ui::MessageDialog::ShowInfo(nullptr, "Tallowbrook", "Tallowbrook is already running.");
+        ui::MessageDialog::ShowInfo(nullptr, "Tallowbrook", _("Tallowbrook is already running."));
         return false;
     }
 

@@ -76,14 +76,12 @@ wxString interfaceKindText(InterfaceKind kind)
     return _("Virtual");
 }
 
-const wxString& noAdapterText()
+wxString noAdapterText()
 {
-    static const wxString text = _("no active network adapter");
-    return text;
+    return _("no active network adapter");
 }
 
-const wxString& adapterGoneText()
+wxString adapterGoneText()
 {
-    static const wxString text = _("adapter is no longer present");
-    return text;
+    return _("adapter is no longer present");
 }

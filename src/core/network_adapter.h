@@ -47,6 +47,7 @@ wxString formatLinkSpeed(std::uint64_t bitsPerSecond);
 // The translated word for an interface without a driver name.
 wxString interfaceKindText(InterfaceKind kind);
 
-// Translated once, at the first use, and kept.
-const wxString& noAdapterText();
-const wxString& adapterGoneText();
+// Translated at every call, so a card set after a language change speaks
+// the new language.
+wxString noAdapterText();
+wxString adapterGoneText();

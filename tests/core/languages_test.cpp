@@ -119,24 +119,33 @@ TEST(Languages, ShippedCataloguesSwitchTheText)
 {
     if (inChild())
         GTEST_SKIP();
+    // The second-instance notice is shown before any window exists: an
+    // entry the catalogue compiler drops (an obsolete one) leaves it English.
+    const char* const runningKey = "Tallowbrook is already running.";
     const struct {
         const char* code;
         const char* text;
+        const char* running;
     } cases[] = {
-        {"de", "Der Dienst hat keinen Namen."}, {"es", "El servicio no tiene nombre."},
-        {"fr", "Le service n’a pas de nom."},   {"it", "Il servizio non ha un nome."},
-        {"nl", "De service heeft geen naam."},  {"pl", "Usługa nie ma nazwy."},
-        {"uk", "Служба не має назви."},
+        {"de", "Der Dienst hat keinen Namen.", "Tallowbrook läuft bereits."},
+        {"es", "El servicio no tiene nombre.", "Tallowbrook ya se está ejecutando."},
+        {"fr", "Le service n’a pas de nom.", "Tallowbrook est déjà en cours d’exécution."},
+        {"it", "Il servizio non ha un nome.", "Tallowbrook è già in esecuzione."},
+        {"nl", "De service heeft geen naam.", "Tallowbrook is al actief."},
+        {"pl", "Usługa nie ma nazwy.", "Tallowbrook jest już uruchomiony."},
+        {"uk", "Служба не має назви.", "Tallowbrook уже запущено."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(applyLanguage(c.code), c.code);
         EXPECT_EQ(currentLanguage(), c.code);
         EXPECT_EQ(wxGetTranslation(kKey), wxString::FromUTF8(c.text)) << c.code;
+        EXPECT_EQ(wxGetTranslation(runningKey), wxString::FromUTF8(c.running)) << c.code;
     }
     // Back to English: the texts show as written.
     EXPECT_EQ(applyLanguage("en"), "en");
     EXPECT_EQ(wxTranslations::Get(), nullptr);
     EXPECT_EQ(wxGetTranslation(kKey), kKey);
+    EXPECT_EQ(wxGetTranslation(runningKey), runningKey);
 }
 
 TEST(Languages, CodesOutsideTheListGiveEnglishSilently)

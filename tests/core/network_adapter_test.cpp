@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/languages.h"
 #include "platform/network_fixture_tree.h"
 
 TEST(AdapterText, MacAddress)
@@ -135,9 +136,23 @@ TEST(Adapter, CountersNeedAValidRecordWithAnIdentity)
     EXPECT_FALSE(adapter.readCounters(tree.root()).ok);
 }
 
-TEST(Adapter, NoAdapterTextsAreKept)
+// A card set after a language change says it in the new language, not in
+// the one of the first use.
+TEST(Adapter, NoAdapterTextsFollowTheLanguage)
 {
-    EXPECT_EQ(noAdapterText(), "no active network adapter");
-    EXPECT_EQ(adapterGoneText(), "adapter is no longer present");
-    EXPECT_EQ(&noAdapterText(), &noAdapterText());
+    const struct {
+        const char* code;
+        const char* none;
+        const char* gone;
+    } cases[] = {
+        {"en", "no active network adapter", "adapter is no longer present"},
+        {"de", "kein aktiver Netzwerkadapter", "der Adapter ist nicht mehr vorhanden"},
+        {"uk", "немає активного мережевого адаптера", "адаптер більше не доступний"},
+        {"en", "no active network adapter", "adapter is no longer present"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(applyLanguage(c.code), c.code);
+        EXPECT_EQ(noAdapterText(), wxString::FromUTF8(c.none)) << c.code;
+        EXPECT_EQ(adapterGoneText(), wxString::FromUTF8(c.gone)) << c.code;
+    }
 }

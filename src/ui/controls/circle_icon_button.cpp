@@ -13,7 +13,6 @@
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
-#include "appearance/theme_registry.h"
 #include "ui/controls/metrics.h"
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
@@ -32,16 +31,14 @@ int roundHalfAway(double v)
 } // namespace
 
 CircleIconButton::CircleIconButton(wxWindow* parent, const wxString& glyphText, const wxString& tooltip)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxPanelNameStr)
+    : RoundControl(parent)
     , glyph(glyphText)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(FromDIP(wxSize(26, 26)));
     SetCursor(wxCursor(wxCURSOR_HAND));
     SetToolTip(tooltip);
-    Bind(wxEVT_PAINT, &CircleIconButton::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CircleIconButton::OnLeftDown, this);
+    Bind(wxEVT_MOTION, &CircleIconButton::OnMotion, this);
     pointer.BindHover();
 }
 
@@ -52,8 +49,21 @@ void CircleIconButton::SetOnClick(std::function<void()> callback)
 
 void CircleIconButton::OnLeftDown(wxMouseEvent& event)
 {
-    if (onClick)
+    if (onClick) {
+        // The window the click opens may cover the button and take the
+        // pointer's leave with it.
+        pointer.SetHovered(false);
         onClick();
+    }
+    event.Skip();
+}
+
+// A pointer still over the button after its window opened elsewhere lights
+// it again at its next move.
+void CircleIconButton::OnMotion(wxMouseEvent& event)
+{
+    if (!pointer.IsHovered())
+        pointer.SetHovered(true);
     event.Skip();
 }
 
@@ -127,31 +137,15 @@ wxRect CircleIconButton::MeasureInkBox(wxDC& dc, const wxString& glyphText, cons
     return wxRect(r(minX) - kInkMargin, r(minY) - kInkMargin, r(maxX - minX + 1), r(maxY - minY + 1));
 }
 
-void CircleIconButton::OnPaint(wxPaintEvent&)
+void CircleIconButton::PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                                 double s)
 {
-    Paint(nullptr);
-}
-
-void CircleIconButton::PaintTo(wxDC& dc)
-{
-    Paint(&dc);
-}
-
-void CircleIconButton::Paint(wxDC* target)
-{
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!theme || !gc)
-        return;
-
-    const double s = pixelScale(this);
     const wxSize size = paint.Size();
     const bool hovered = pointer.IsHovered();
-    const wxColour accent = scaledAccent(*theme);
-    const wxColour idleRing = appearance::mix(theme->neutral(), theme->mutedText(), 0.25);
+    const wxColour accent = scaledAccent(theme);
+    const wxColour idleRing = appearance::mix(theme.neutral(), theme.mutedText(), 0.25);
     const wxColour ringColour = hovered ? accent : idleRing;
-    const wxColour glyphColour = hovered ? accent : theme->mutedText();
+    const wxColour glyphColour = hovered ? accent : theme.mutedText();
 
     const Circle circle = CircleFor(size.x, size.y, s);
     // A button smaller than its own ring has no room for anything.
@@ -159,14 +153,14 @@ void CircleIconButton::Paint(wxDC* target)
         return;
 
     if (hovered) {
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(wxColour(accent.Red(), accent.Green(), accent.Blue(), 38), wxBRUSHSTYLE_SOLID));
-        gc->DrawEllipse(circle.x, circle.y, circle.diameter, circle.diameter);
+        gc.SetPen(*wxTRANSPARENT_PEN);
+        gc.SetBrush(wxBrush(wxColour(accent.Red(), accent.Green(), accent.Blue(), 38), wxBRUSHSTYLE_SOLID));
+        gc.DrawEllipse(circle.x, circle.y, circle.diameter, circle.diameter);
     }
-    gc->SetPen(wxPen(ringColour, static_cast<int>(circle.stroke), wxPENSTYLE_SOLID));
-    gc->SetBrush(*wxTRANSPARENT_BRUSH);
-    gc->DrawEllipse(circle.x, circle.y, circle.diameter, circle.diameter);
-    gc->Flush();
+    gc.SetPen(wxPen(ringColour, static_cast<int>(circle.stroke), wxPENSTYLE_SOLID));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawEllipse(circle.x, circle.y, circle.diameter, circle.diameter);
+    gc.Flush();
 
     wxFont font = GetFont();
     font.SetPointSize(GlyphPointSize(font.GetPointSize()));

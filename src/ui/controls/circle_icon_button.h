@@ -2,9 +2,8 @@
 
 #include <functional>
 
-#include <wx/panel.h>
-
 #include "ui/controls/pointer_tracker.h"
+#include "ui/controls/round_control.h"
 
 class wxDC;
 class wxFont;
@@ -14,18 +13,15 @@ namespace ui {
 // A small round button showing one symbol character inside a thin ring, with
 // a tooltip naming its action. Hovering tints ring, glyph and the disc inside
 // with the accent; a left click runs the callback. The glyph is centred by
-// where its ink really falls, measured once per font and scale.
-class CircleIconButton : public wxPanel {
+// where its ink really falls, measured once per font and scale. A click
+// opens the button's window, so it forgets the hover.
+class CircleIconButton : public RoundControl {
 public:
     CircleIconButton(wxWindow* parent, const wxString& glyph, const wxString& tooltip);
 
     void SetOnClick(std::function<void()> callback);
 
     bool IsHovered() const { return pointer.IsHovered(); }
-
-    // Paints the button as it would appear on screen into `dc` (its whole
-    // size), for offscreen checks.
-    void PaintTo(wxDC& dc);
 
     // Ring and disc of a w x h button at pixel scale s.
     struct Circle {
@@ -50,10 +46,12 @@ public:
     static int GlyphPointSize(int windowPointSize);
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    // On screen (target null, from OnPaint) or into *target (PaintTo).
-    void Paint(wxDC* target);
+    void OnMotion(wxMouseEvent& event);
+    void PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                   double scale) override;
+    bool ShowsHover() const override { return pointer.IsHovered(); }
+    void ForgetHover() override { pointer.SetHovered(false); }
 
     wxString glyph;
     PointerTracker pointer{this};

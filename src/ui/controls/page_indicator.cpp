@@ -10,7 +10,6 @@
 #include "appearance/colour_arithmetic.h"
 #include "appearance/headline_fonts.h"
 #include "appearance/theme.h"
-#include "appearance/theme_registry.h"
 #include "ui/controls/metrics.h"
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
@@ -33,12 +32,9 @@ wxFont captionFont()
 } // namespace
 
 PageIndicator::PageIndicator(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxPanelNameStr)
+    : RoundControl(parent)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(-1, FromDIP(30)));
-    Bind(wxEVT_PAINT, &PageIndicator::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &PageIndicator::OnLeftDown, this);
     Bind(wxEVT_MOTION, &PageIndicator::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &PageIndicator::OnMouseLeave, this);
@@ -155,33 +151,17 @@ void PageIndicator::OnMouseLeave(wxMouseEvent& event)
     event.Skip();
 }
 
-void PageIndicator::OnPaint(wxPaintEvent&)
+void PageIndicator::PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                              double s)
 {
-    Paint(nullptr);
-}
-
-void PageIndicator::PaintTo(wxDC& dc)
-{
-    Paint(&dc);
-}
-
-void PageIndicator::Paint(wxDC* target)
-{
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!theme || !gc)
-        return;
-
-    const double s = pixelScale(this);
     const wxSize size = paint.Size();
     const double cy = size.y / 2.0;
 
     if (pageCount >= 2) {
-        const wxColour accent = scaledAccent(*theme);
-        const wxColour inactive = appearance::mix(theme->neutral(), theme->mutedText(), 0.25);
+        const wxColour accent = scaledAccent(theme);
+        const wxColour inactive = appearance::mix(theme.neutral(), theme.mutedText(), 0.25);
         const wxColour hoveredColour = appearance::mix(inactive, accent, 0.5);
-        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc.SetPen(*wxTRANSPARENT_PEN);
         double x = FirstDotX(size.x, s, DotsWidth(pageCount, s), CaptionWidth());
         for (std::size_t i = 0; i < pageCount; ++i) {
             wxColour fill = inactive;
@@ -189,18 +169,18 @@ void PageIndicator::Paint(wxDC* target)
                 fill = accent;
             else if (hoveredDot >= 0 && i == static_cast<std::size_t>(hoveredDot))
                 fill = hoveredColour;
-            gc->SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
-            gc->DrawEllipse(x, cy - kDot / 2.0 * s, kDot * s, kDot * s);
+            gc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+            gc.DrawEllipse(x, cy - kDot / 2.0 * s, kDot * s, kDot * s);
             x += kPitch * s;
         }
     }
 
     if (!caption.empty()) {
-        gc->SetFont(captionFont(), theme->mutedText());
+        gc.SetFont(captionFont(), theme.mutedText());
         wxDouble tw = 0;
         wxDouble th = 0;
-        gc->GetTextExtent(caption, &tw, &th);
-        gc->DrawText(caption, size.x - kMargin * s - tw, cy - th / 2.0);
+        gc.GetTextExtent(caption, &tw, &th);
+        gc.DrawText(caption, size.x - kMargin * s - tw, cy - th / 2.0);
     }
 }
 

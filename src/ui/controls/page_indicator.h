@@ -3,16 +3,14 @@
 #include <cstddef>
 #include <functional>
 
-#include <wx/panel.h>
-
-class wxDC;
+#include "ui/controls/round_control.h"
 
 namespace ui {
 
 // A row of page dots with a count caption at the right end. The owner tells
 // it the page count, the current page and the caption; a click on another
 // page's dot runs the page-selected callback (the owner answers with SetPages).
-class PageIndicator : public wxPanel {
+class PageIndicator : public RoundControl {
 public:
     explicit PageIndicator(wxWindow* parent);
 
@@ -28,9 +26,6 @@ public:
     std::size_t GetCurrent() const { return current; }
     const wxString& GetCaption() const { return caption; }
     int GetHoveredDot() const { return hoveredDot; }
-
-    // Paints the indicator into `dc` (its whole size), for offscreen checks.
-    void PaintTo(wxDC& dc);
 
     // Layout, in pixels at pixel scale s, with w the client width.
     // Dot row width: 0 for fewer than two pages, else n 7 s + (n - 1) 8 s.
@@ -49,12 +44,14 @@ public:
     int DotAt(int x) const;
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
-    // On screen (target null, from OnPaint) or into *target (PaintTo).
-    void Paint(wxDC* target);
+    void PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                   double scale) override;
+    bool ShowsHover() const override { return hoveredDot != -1; }
+    // Called while painting: the paint under way shows it.
+    void ForgetHover() override { hoveredDot = -1; }
 
     std::size_t pageCount = 0;
     std::size_t current = 0;

@@ -10,22 +10,17 @@
 
 #include "appearance/colour_arithmetic.h"
 #include "appearance/theme.h"
-#include "appearance/theme_registry.h"
-#include "ui/controls/metrics.h"
 #include "ui/controls/paint_scope.h"
 #include "ui/controls/scaled_accent.h"
 
 namespace ui {
 
 PagerArrowButton::PagerArrowButton(wxWindow* parent, int arrowDirection)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxPanelNameStr)
+    : RoundControl(parent)
     , direction(arrowDirection)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(FromDIP(wxSize(44, 34)));
     SetCursor(wxCursor(wxCURSOR_HAND));
-    Bind(wxEVT_PAINT, &PagerArrowButton::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &PagerArrowButton::OnLeftDown, this);
     pointer.BindHover();
 }
@@ -72,50 +67,34 @@ PagerArrowButton::Chevron PagerArrowButton::ChevronFor(int arrowDirection, doubl
     return Chevron{{baseX, cy - 7.5 * s}, {tipX, cy}, {baseX, cy + 7.5 * s}};
 }
 
-void PagerArrowButton::OnPaint(wxPaintEvent&)
+void PagerArrowButton::PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                                 double s)
 {
-    Paint(nullptr);
-}
-
-void PagerArrowButton::PaintTo(wxDC& dc)
-{
-    Paint(&dc);
-}
-
-void PagerArrowButton::Paint(wxDC* target)
-{
-    const appearance::Theme* theme = appearance::currentTheme();
-    PaintScope paint(this, target, theme ? theme->background() : GetBackgroundColour());
-    wxGraphicsContext* gc = paint.Graphics();
-    if (!theme || !gc)
-        return;
-
-    const double s = pixelScale(this);
     const wxSize size = paint.Size();
     const double cx = size.x / 2.0;
     const double cy = size.y / 2.0;
     const double d = 34.0 * s;
 
-    wxColour fill = theme->surface();
-    wxColour outline = theme->neutral();
-    wxColour chevron = theme->text();
+    wxColour fill = theme.surface();
+    wxColour outline = theme.neutral();
+    wxColour chevron = theme.text();
     if (!IsThisEnabled()) {
-        fill = appearance::mix(theme->background(), theme->surface(), 0.4);
-        chevron = appearance::mix(theme->neutral(), theme->mutedText(), 0.35);
+        fill = appearance::mix(theme.background(), theme.surface(), 0.4);
+        chevron = appearance::mix(theme.neutral(), theme.mutedText(), 0.35);
     } else if (pointer.IsHovered()) {
-        const wxColour accent = scaledAccent(*theme);
-        fill = appearance::mix(theme->surface(), accent, 0.22);
+        const wxColour accent = scaledAccent(theme);
+        fill = appearance::mix(theme.surface(), accent, 0.22);
         outline = accent;
     }
 
-    gc->SetPen(wxPen(outline, OutlinePenWidth(s), wxPENSTYLE_SOLID));
-    gc->SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
-    gc->DrawEllipse(cx - d / 2.0, cy - d / 2.0, d, d);
+    gc.SetPen(wxPen(outline, OutlinePenWidth(s), wxPENSTYLE_SOLID));
+    gc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+    gc.DrawEllipse(cx - d / 2.0, cy - d / 2.0, d, d);
 
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(chevron, ChevronPenWidth(s)).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(chevron, ChevronPenWidth(s)).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
     const Chevron c = ChevronFor(direction, cx, cy, s);
-    gc->StrokeLine(c.from.m_x, c.from.m_y, c.tip.m_x, c.tip.m_y);
-    gc->StrokeLine(c.tip.m_x, c.tip.m_y, c.to.m_x, c.to.m_y);
+    gc.StrokeLine(c.from.m_x, c.from.m_y, c.tip.m_x, c.tip.m_y);
+    gc.StrokeLine(c.tip.m_x, c.tip.m_y, c.to.m_x, c.to.m_y);
 }
 
 } // namespace ui

@@ -3,18 +3,16 @@
 #include <functional>
 
 #include <wx/geometry.h>
-#include <wx/panel.h>
 
 #include "ui/controls/pointer_tracker.h"
-
-class wxDC;
+#include "ui/controls/round_control.h"
 
 namespace ui {
 
 // A round pager button with a chevron pointing left (wxLEFT) or right (any
 // other direction). A left click runs the callback; owners disable the arrow
 // at the first or last page.
-class PagerArrowButton : public wxPanel {
+class PagerArrowButton : public RoundControl {
 public:
     PagerArrowButton(wxWindow* parent, int direction);
 
@@ -25,9 +23,6 @@ public:
 
     int GetDirection() const { return direction; }
     bool IsHovered() const { return pointer.IsHovered(); }
-
-    // Paints the button into `dc` (its whole size), for offscreen checks.
-    void PaintTo(wxDC& dc);
 
     // Ring pen max(1, round(1.5 s)) and chevron pen max(1, round(2 s)).
     static int OutlinePenWidth(double scale);
@@ -41,10 +36,11 @@ public:
     static Chevron ChevronFor(int direction, double cx, double cy, double scale);
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    // On screen (target null, from OnPaint) or into *target (PaintTo).
-    void Paint(wxDC* target);
+    void PaintFace(PaintScope& paint, wxGraphicsContext& gc, const appearance::Theme& theme,
+                   double scale) override;
+    bool ShowsHover() const override { return pointer.IsHovered(); }
+    void ForgetHover() override { pointer.SetHovered(false); }
 
     int direction;
     PointerTracker pointer{this};

@@ -126,4 +126,13 @@ std::vector<wxString> chartValueLabels(double top, const std::function<wxString(
     return labels;
 }
 
+wxString chartAxisNumber(double value)
+{
+    // The scale's steps below 10 fall on tenths or on whole numbers.
+    constexpr double kWhole = 1e-9;
+    if (std::fabs(value) < 10.0 && std::fabs(value - std::round(value)) > kWhole)
+        return wxString::Format("%.1f", value);
+    return wxString::Format("%.0f", value);
+}
+
 } // namespace ui

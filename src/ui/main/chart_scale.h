@@ -62,4 +62,9 @@ std::vector<wxColour> seriesColours(const std::vector<ChartSeries>& series,
 // through the formatter, empty on the rows between.
 std::vector<wxString> chartValueLabels(double top, const std::function<wxString(double)>& formatter);
 
+// A value axis number: whole, or with one decimal below 10 where the whole
+// number would repeat a neighbour or round a step away ("0.5" between "1"
+// and "0", "1.6" under "3.2").
+wxString chartAxisNumber(double value);
+
 } // namespace ui

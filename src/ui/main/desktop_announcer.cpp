@@ -32,10 +32,19 @@ void DesktopAnnouncer::showNotification(const wxString& title, const wxString& m
 {
     // libnotify reports a missing session bus through wxLogError, a dialog.
     wxLogNull quiet;
-    // Warning urgency: desktops show a banner for it, not only a list entry.
-    notification = std::make_unique<wxNotificationMessage>(title, message, parent, wxICON_WARNING);
-    const wxIcon icon = ui::appIcon(32, ui::NoResults);
-    if (icon.IsOk())
-        notification->SetIcon(icon);
+    // One notification for the program's life: shown again, libnotify sends
+    // it with its own id, so the desktop replaces the last alarm on screen
+    // instead of stacking a new one beside it.
+    if (!notification) {
+        // Warning urgency: desktops show a banner for it, not only a list entry.
+        notification = std::make_unique<wxNotificationMessage>(title, message, parent, wxICON_WARNING);
+        const wxIcon icon = ui::appIcon(32, ui::NoResults);
+        if (icon.IsOk())
+            notification->SetIcon(icon);
+    } else {
+        notification->SetTitle(title);
+        notification->SetMessage(message);
+        notification->SetParent(parent);
+    }
     notification->Show(wxNotificationMessage::Timeout_Auto);
 }

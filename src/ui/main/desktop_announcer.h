@@ -23,6 +23,7 @@ public:
 
 private:
     platform::AlarmPlayer alarmPlayer;
-    // The last one shown, kept until the next replaces it.
+    // Made at the first alarm and shown again for every later one, which
+    // so replaces the last on screen.
     std::unique_ptr<wxNotificationMessage> notification;
 };

@@ -77,6 +77,13 @@ void HostListPanel::Select(std::size_t index)
     Refresh();
 }
 
+void HostListPanel::Relabel()
+{
+    // The rows stay where they are; only the "Ungrouped" header changes.
+    RebuildRows();
+    Refresh();
+}
+
 const HostListLayout& HostListPanel::GetLayout() const
 {
     layout.SetSize(GetClientSize());

@@ -47,6 +47,8 @@ public:
     // Selects the target and scrolls its row into view; an index beyond the
     // list, or the selected one, changes nothing.
     void Select(std::size_t index);
+    // Writes the group headers again in the language now in effect.
+    void Relabel();
 
     const std::vector<Target>& GetTargets() const { return targets; }
     const std::vector<Row>& GetRows() const { return rows; }

@@ -308,6 +308,13 @@ void MainFrame::Relabel()
     networkCard->SetTitle(_("NETWORK INTERFACE"));
     if (uptimeCard)
         uptimeCard->SetTitle(_("UPTIME"));
+    hostList->Relabel();
+    // The adapter cards' texts, their "Unavailable" and row labels included,
+    // are written by the adapter's display: run it again.
+    if (adapters.empty())
+        ShowNoAdapter();
+    else
+        SelectAdapter(adapterIndex, false);
     RefreshUptimeCard(true);
     UpdateTrayIcon();
     FitSidebarToLabels();

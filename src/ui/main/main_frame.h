@@ -216,6 +216,8 @@ private:
     bool databaseMovedShown = false;
     // Runs while a dialog's loop keeps the news from being shown.
     wxTimer databaseMovedRetry;
+    // The uptime card shows figures, not "no scans recorded yet".
+    bool uptimeHasFigures = false;
     std::vector<ui::MetricCard*> serviceCards;
     ui::MetricCard* networkCard = nullptr;
     ui::MetricCard* interfaceCard = nullptr;

@@ -106,6 +106,7 @@ void MainFrame::DropCards()
     cardPages->Clear();
     uptimeCard = nullptr;
     uptimeThrottle.reset();
+    uptimeHasFigures = false;
     serviceCards.clear();
     cardIndexByService.clear();
     latencyHistory.clear();
@@ -142,9 +143,11 @@ void MainFrame::OnScanResults(wxCommandEvent&)
 
     const std::string host = targets[selectedIndex].hostname;
     bool changed = false;
+    bool forSelected = false;
     for (const ScanResult& result : batch) {
         if (result.hostname != host)
             continue;
+        forSelected = true;
         const auto history = latencyHistory.find(result.svcName);
         if (history == latencyHistory.end())
             continue;  // a service without a card
@@ -162,10 +165,15 @@ void MainFrame::OnScanResults(wxCommandEvent&)
         card->SetSeries(latencySeries(values, GetServiceColourKind(found->second)));
         changed = true;
     }
-    if (changed) {
+    // The refresh forced at the selection ran before any result existed: a
+    // card without figures takes the first ones at once, and the minute's
+    // throttle runs from then on.
+    if (forSelected && !uptimeHasFigures)
+        RefreshUptimeCard(true);
+    else if (changed)
         RefreshUptimeCard(false);
+    if (changed)
         content->Refresh(false);
-    }
 }
 
 void MainFrame::RefreshUptimeCard(bool force)
@@ -173,6 +181,7 @@ void MainFrame::RefreshUptimeCard(bool force)
     if (!uptimeCard || selectedIndex >= targets.size())
         return;
     if (!database) {
+        uptimeHasFigures = false;
         uptimeCard->SetUnavailable(_("no scan history available"));
         return;
     }
@@ -185,6 +194,7 @@ void MainFrame::RefreshUptimeCard(bool force)
     const double allTime = database->loadHostUptime(host, 0);
     const double day = database->loadHostUptime(host, now - kSecondsPerDay);
     const double week = database->loadHostUptime(host, now - kSecondsPerWeek);
+    uptimeHasFigures = allTime >= 0;
     if (allTime < 0) {
         uptimeCard->SetUnavailable(_("no scans recorded yet"));
         uptimeCard->SetRows({});

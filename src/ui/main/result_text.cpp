@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "ui/main/chart_scale.h"
 #include "ui/main/chart_series.h"
 
 wxString resultText(const ScanResult& result)
@@ -57,7 +58,7 @@ wxString serviceDetailLine(const std::string& hostname, Protocol protocol, std::
 
 wxString latencyAxisLabel(double milliseconds)
 {
-    return wxString::Format("%.0f ms", milliseconds);
+    return ui::chartAxisNumber(milliseconds) + " ms";
 }
 
 bool UptimeThrottle::due(TimePoint now, bool force)

@@ -26,7 +26,8 @@ double chartLatency(const ScanResult& result);
 wxString endpointText(Protocol protocol, std::uint16_t port);
 // The detail line of a service card: host name, separator, endpoint.
 wxString serviceDetailLine(const std::string& hostname, Protocol protocol, std::uint16_t port);
-// The service cards' chart labels: "%.0f ms".
+// The service cards' chart labels: "12 ms", below 10 with a decimal where a
+// whole number would mislead ("0.5 ms").
 wxString latencyAxisLabel(double milliseconds);
 
 // Lets the uptime figures be queried at most once a minute, measured on the

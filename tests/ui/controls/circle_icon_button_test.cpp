@@ -144,6 +144,44 @@ TEST_F(CircleIconButtonTest, ClickRunsTheCallback)
     EXPECT_EQ(clicks, 1);
 }
 
+// The click opens the button's window, which may cover the button and take
+// the pointer's leave with it: the hover goes before the window opens and
+// comes back at the pointer's next move over the button.
+TEST_F(CircleIconButtonTest, ClickThatOpensItsWindowForgetsTheHover)
+{
+    CircleIconButton* button = make(wxString::FromUTF8("\xE2\x89\xA1"));
+    const controltest::PointerOver pointer({button});
+    struct Step {
+        const char* what;
+        wxEventType event;
+        bool opens;    // a callback is set
+        bool hovered;  // after the step
+    };
+    const Step steps[] = {
+        {"enter", wxEVT_ENTER_WINDOW, true, true},
+        {"click", wxEVT_LEFT_DOWN, true, false},
+        {"move over it", wxEVT_MOTION, true, true},
+        {"click without a window to open", wxEVT_LEFT_DOWN, false, true},
+        {"leave", wxEVT_LEAVE_WINDOW, true, false},
+    };
+    int opened = 0;
+    bool hoveredWhenOpening = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.opens)
+            button->SetOnClick([&] {
+                ++opened;
+                hoveredWhenOpening = button->IsHovered();
+            });
+        else
+            button->SetOnClick(nullptr);
+        controltest::sendMouse(button, step.event, 13, 13, step.event == wxEVT_LEFT_DOWN);
+        EXPECT_EQ(button->IsHovered(), step.hovered);
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(hoveredWhenOpening) << "the window opened over a lit button";
+}
+
 TEST_F(CircleIconButtonTest, EveryGlyphHasInk)
 {
     CircleIconButton* button = make("?");
@@ -248,6 +286,7 @@ TEST_F(CircleIconButtonTest, Screenshots)
         CircleIconButton* bigHovered = make("i", 60);
         bigHovered->SetPosition(wxPoint(90, 60));
         controltest::sendMouse(bigHovered, wxEVT_ENTER_WINDOW, 5, 5);
+        const controltest::PointerOver pointer({buttons.back(), bigHovered});
         buttons.push_back(big);
         buttons.push_back(bigHovered);
         panel->Refresh();

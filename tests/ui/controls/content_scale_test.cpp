@@ -126,6 +126,7 @@ TEST_F(ContentScaleTest, Screenshots)
         auto* info = new ui::CircleIconButton(strip, "i", "About");
         info->SetSize(50, 10, 26, 26);
         controltest::sendMouse(info, wxEVT_ENTER_WINDOW, 5, 5);
+        const controltest::PointerOver pointer({info});
         testsupport::pumpEvents();
         EXPECT_FALSE(testsupport::saveScreenshot(frame, "content_scale_2_controls" + suffix).empty());
         for (ui::ThemedChoice* c : samples)

@@ -4,6 +4,7 @@
 // registry when the environment has none, a host frame, and synthetic mouse
 // events delivered straight to a control's handlers.
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "appearance/theme_registry.h"
 #include "support/gui/gui_environment.h"
+#include "ui/controls/round_control.h"
 
 namespace controltest {
 
@@ -67,6 +69,23 @@ private:
     std::unique_ptr<appearance::ThemeRegistry> registry_;
     int previousTheme_ = 0;
     int previousSaturation_ = 8;
+};
+
+// Where the pointer is, for the round controls, while a test hovers them
+// with synthetic events: over the windows named and nowhere else (a round
+// control forgets its hover at a paint on screen without the pointer over
+// it). The real pointer answers again when it goes.
+class PointerOver {
+public:
+    explicit PointerOver(std::vector<const wxWindow*> windows)
+    {
+        ui::RoundControl::SetPointerProbeForTesting([windows](const wxWindow& window) {
+            return std::find(windows.begin(), windows.end(), &window) != windows.end();
+        });
+    }
+    ~PointerOver() { ui::RoundControl::SetPointerProbeForTesting(nullptr); }
+    PointerOver(const PointerOver&) = delete;
+    PointerOver& operator=(const PointerOver&) = delete;
 };
 
 // Sends a mouse event of `type` at client point (x, y) through the window's

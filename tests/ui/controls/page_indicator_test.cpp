@@ -245,6 +245,7 @@ TEST_F(PageIndicatorTest, Screenshots)
         pages->SetPages(7, 2);
         pages->SetRange(3, 3, 7);
         controltest::hover(pages, dotCentre(pages, 4), 15);
+        const controltest::PointerOver pointer({pages});
         PageIndicator* cards = make(400);
         cards->SetPosition(wxPoint(10, 50));
         cards->SetPages(4, 1);

@@ -187,6 +187,7 @@ TEST_F(PagerArrowButtonTest, Screenshots)
         hovered->SetPosition(wxPoint(128, 20));
         disabled->SetPosition(wxPoint(182, 20));
         controltest::sendMouse(hovered, wxEVT_ENTER_WINDOW, 5, 5);
+        const controltest::PointerOver pointer({hovered});
         disabled->Enable(false);
         testsupport::pumpEvents();
         EXPECT_FALSE(testsupport::saveScreenshot(frame, themeIndex == controltest::kDarkTheme

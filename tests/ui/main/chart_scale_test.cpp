@@ -8,6 +8,7 @@
 #include "ui/controls/scaled_accent.h"
 #include "ui/main/chart_scale.h"
 #include "ui/main/chart_series.h"
+#include "ui/main/result_text.h"
 
 namespace {
 
@@ -166,6 +167,44 @@ TEST(ChartScale, ValueLabelsOnlyOnEvenRows)
     const std::vector<wxString> expected{"40 ms", "", "20 ms", "", "0 ms"};
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(ui::chartValueLabels(40, nullptr), std::vector<wxString>(5));
+}
+
+// The latency axis as the service cards write it, from the largest sample:
+// whole numbers where they are exact, one decimal below 10 where the whole
+// number would repeat a neighbour or round a step away.
+TEST(ChartScale, LatencyAxisLabels)
+{
+    struct Case {
+        double largest;
+        std::vector<wxString> labels;
+    };
+    const Case cases[] = {
+        {0, {"1 ms", "", "0.5 ms", "", "0 ms"}},  // every latency below 1 ms: not "1 / 0 / 0"
+        {1, {"1 ms", "", "0.5 ms", "", "0 ms"}},
+        {2, {"2 ms", "", "1 ms", "", "0 ms"}},
+        {3, {"3.2 ms", "", "1.6 ms", "", "0 ms"}},  // not "3 / 2 / 0"
+        {4, {"4 ms", "", "2 ms", "", "0 ms"}},
+        {5, {"6 ms", "", "3 ms", "", "0 ms"}},
+        {7, {"8 ms", "", "4 ms", "", "0 ms"}},
+        {9, {"10 ms", "", "5 ms", "", "0 ms"}},
+        {37, {"40 ms", "", "20 ms", "", "0 ms"}},
+        {101, {"120 ms", "", "60 ms", "", "0 ms"}},
+    };
+    for (const Case& c : cases) {
+        const double top = ui::chartValueTop({ChartSeries{{c.largest}, 0, "", 145}});
+        EXPECT_EQ(ui::chartValueLabels(top, latencyAxisLabel), c.labels) << c.largest;
+    }
+
+    struct Number {
+        double value;
+        const char* text;
+    };
+    const Number numbers[] = {
+        {0, "0"},     {0.5, "0.5"}, {0.08, "0.1"}, {1.6, "1.6"}, {2.4, "2.4"}, {3, "3"},
+        {9.5, "9.5"}, {10, "10"},   {12, "12"},    {2000, "2000"},
+    };
+    for (const Number& n : numbers)
+        EXPECT_EQ(ui::chartAxisNumber(n.value), n.text) << n.value;
 }
 
 TEST(ChartScale, SeriesColours)

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "support/core/scoped_env.h"
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
+#include "support/gui/session_bus.h"
 #include "support/gui/toolkit_log_recorder.h"
 #include "ui/main/outage_notifier.h"
 
@@ -84,6 +87,80 @@ private:
 
 constexpr const char* kUnderPrivateBus = "TB_TEST_UNDER_PRIVATE_BUS";
 
+// Runs the named test of this binary again in a process of its own, after
+// `prefix` (a program that sets the bus up, or nothing), with the marker and
+// `extra` in its environment; its exit code. The session bus connection of
+// the toolkit's notifications is made once a process, so a test that needs a
+// bus of its own needs a process of its own.
+long rerunUnderPrivateBus(const wxString& test, std::vector<wxString> prefix,
+                          const std::map<wxString, wxString>& extra = {})
+{
+    const wxString self = wxStandardPaths::Get().GetExecutablePath();
+    const wxString filter = "--gtest_filter=DesktopAnnouncer." + test;
+    prefix.push_back(self);
+    prefix.push_back(filter);
+    std::vector<const wchar_t*> argv;
+    for (const wxString& arg : prefix)
+        argv.push_back(arg.wc_str());
+    argv.push_back(nullptr);
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env[kUnderPrivateBus] = "1";
+    for (const auto& [name, value] : extra)
+        env.env[name] = value;
+    return wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS, nullptr, &env);
+}
+
+// The desktop notification calls a bus monitor printed, each with the id it
+// asked to replace and the id the notification daemon answered with.
+struct NotifyCall {
+    std::string key;  // the caller's name and the call's serial
+    unsigned replaces = 0;
+    std::optional<unsigned> answered;
+};
+
+std::vector<NotifyCall> notifyCalls(const std::string& monitorText)
+{
+    std::vector<NotifyCall> calls;
+    std::map<std::string, unsigned> answers;
+    const auto field = [](const std::string& line, const std::string& name) {
+        const auto at = line.find(" " + name + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const auto from = at + name.size() + 2;
+        return line.substr(from, line.find_first_of(" ;", from) - from);
+    };
+    // The first number a message carries: the replaced id of a call (after
+    // the application's name), the new id of an answer.
+    const auto firstNumber = [](std::istringstream& in) -> std::optional<unsigned> {
+        std::string line;
+        const std::streampos start = in.tellg();
+        while (std::getline(in, line) && line.rfind("   ", 0) == 0)
+            if (line.rfind("   uint32 ", 0) == 0)
+                return static_cast<unsigned>(std::stoul(line.substr(10)));
+        in.clear();
+        in.seekg(start);
+        return std::nullopt;
+    };
+    std::istringstream in(monitorText);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("method call ", 0) == 0 && line.find("member=Notify") != std::string::npos) {
+            NotifyCall call;
+            call.key = field(line, "sender") + "/" + field(line, "serial");
+            call.replaces = firstNumber(in).value_or(~0u);
+            calls.push_back(call);
+        } else if (line.rfind("method return ", 0) == 0) {
+            if (const auto id = firstNumber(in))
+                answers[field(line, "destination") + "/" + field(line, "reply_serial")] = *id;
+        }
+    }
+    for (NotifyCall& call : calls)
+        if (const auto found = answers.find(call.key); found != answers.end())
+            call.answered = found->second;
+    return calls;
+}
+
 } // namespace
 
 // One real notification, seen on a session bus of the test's own.
@@ -91,13 +168,7 @@ TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
 {
     if (!std::getenv(kUnderPrivateBus)) {
         // Run this same test again inside a private session bus.
-        const wxString self = wxStandardPaths::Get().GetExecutablePath();
-        const wxString filter = "--gtest_filter=DesktopAnnouncer.NotificationReachesTheSessionBus";
-        const wchar_t* argv[] = {L"dbus-run-session", L"--", self.wc_str(), filter.wc_str(), nullptr};
-        wxExecuteEnv env;
-        wxGetEnvMap(&env.env);
-        env.env[kUnderPrivateBus] = "1";
-        const long code = wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS, nullptr, &env);
+        const long code = rerunUnderPrivateBus("NotificationReachesTheSessionBus", {"dbus-run-session", "--"});
         EXPECT_EQ(code, 0) << "the test under dbus-run-session failed (its output is above)";
         return;
     }
@@ -132,6 +203,58 @@ TEST(DesktopAnnouncer, NotificationReachesTheSessionBus)
         EXPECT_EQ(text.find("variant             byte 0", urgency), std::string::npos) << text;
     }
     frame->Destroy();
+}
+
+// The next alarm replaces the last one on screen: a desktop that keeps its
+// notifications gets the same id again rather than a pile of them.
+TEST(DesktopAnnouncer, TheNextAlarmReplacesTheLastNotification)
+{
+    if (!std::getenv(kUnderPrivateBus)) {
+        // A notification daemon that answers with ids, on a bus of the test's own.
+        testsupport::ScratchFolder scratch;
+        testsupport::SessionBus bus(scratch.path() / "bus");
+        ASSERT_TRUE(bus.ok()) << bus.problem();
+        const long code = rerunUnderPrivateBus("TheNextAlarmReplacesTheLastNotification", {},
+                                               {{"DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(bus.address())}});
+        EXPECT_EQ(code, 0) << "the test on the private bus failed (its output is above)";
+        EXPECT_EQ(bus.notificationCount(), 2u) << bus.notifications();
+        return;
+    }
+
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    testsupport::ScratchFolder scratch;
+    const std::string seen = scratch.file("monitor.txt");
+    Monitor monitor({"dbus-monitor", "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
+                     "type='method_return'"},
+                    seen);
+    ASSERT_TRUE(monitor.started());
+    ASSERT_TRUE(waitFor([&] { return readFile(seen).find("NameAcquired") != std::string::npos; }))
+        << "dbus-monitor did not start: " << readFile(seen);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "announcer test");
+    {
+        DesktopAnnouncer announcer;
+        const auto answered = [&](std::size_t count) {
+            return waitFor([&] {
+                const auto calls = notifyCalls(readFile(seen));
+                return calls.size() >= count && calls[count - 1].answered;
+            });
+        };
+        announcer.showNotification("Tallowbrook", OutageNotifier::notificationText({{"alpha", "HTTP"}}), frame);
+        ASSERT_TRUE(answered(1)) << readFile(seen);
+        announcer.showNotification("Tallowbrook", OutageNotifier::notificationText({{"beta", "SSH"}}), frame);
+        ASSERT_TRUE(answered(2)) << readFile(seen);
+    }
+    frame->Destroy();
+
+    const std::string text = readFile(seen);
+    const auto calls = notifyCalls(text);
+    ASSERT_EQ(calls.size(), 2u) << text;
+    EXPECT_EQ(calls[0].replaces, 0u) << text;
+    ASSERT_TRUE(calls[0].answered) << text;
+    EXPECT_NE(*calls[0].answered, 0u) << text;
+    EXPECT_EQ(calls[1].replaces, *calls[0].answered) << "the second alarm did not replace the first\n" << text;
+    EXPECT_NE(text.find("string \"beta is not answering on SSH.\""), std::string::npos) << text;
 }
 
 // Without a session bus nothing is shown, nothing blocks and the toolkit

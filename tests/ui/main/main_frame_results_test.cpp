@@ -325,6 +325,43 @@ TEST_F(MainFrameResultsTest, UptimeWithoutScansOrWithoutADatabase)
     EXPECT_TRUE(chart(card(0)).empty());
 }
 
+// A target without history: the refresh forced at the selection finds no
+// scans, so the first results of that target are counted at once, not a
+// minute later; from those figures on the minute's throttle holds.
+TEST_F(MainFrameResultsTest, UptimeWithoutFiguresTakesTheFirstResultsAtOnce)
+{
+    add(watched("alpha.example", {kPing}));
+    add(watched("beta.example", {kPing}));
+    makeFrame();
+    ui::MetricCard* uptime = frame->GetUptimeCard();
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    struct Step {
+        int afterSeconds;
+        const char* host;
+        ScanStatus status;
+        const char* value;
+    };
+    const Step steps[] = {
+        {5, "beta.example", ScanStatus::Available, "Unavailable"},  // another host's result
+        {5, "alpha.example", ScanStatus::Available, "100.0%"},      // within the minute, yet at once
+        {10, "alpha.example", ScanStatus::Timeout, "100.0%"},       // the throttle from the figures on
+        {40, "alpha.example", ScanStatus::Timeout, "100.0%"},
+        {10, "alpha.example", ScanStatus::Timeout, "25.0%"},        // a minute after the first figures
+    };
+    EXPECT_EQ(uptime->GetDetail(), "no scans recorded yet");
+    int at = 0;
+    for (const Step& step : steps) {
+        at += step.afterSeconds;
+        SCOPED_TRACE(std::string(step.host) + " at " + std::to_string(at) + " s");
+        steadyNow += seconds(step.afterSeconds);
+        const ScanResult r = result(step.host, kPing, step.status, step.status == ScanStatus::Available ? 3 : -1,
+                                    now - 100 + at);
+        store(r);
+        deliver({r});
+        EXPECT_EQ(uptime->GetValue(), step.value);
+    }
+}
+
 TEST_F(MainFrameResultsTest, SelectingChangesTheCardsAndOutOfRangeChangesNothing)
 {
     add(watched("alpha.example", {kPing, kWeb}));

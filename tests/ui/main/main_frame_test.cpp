@@ -18,6 +18,7 @@
 #include "core/app_config.h"
 #include "core/database_manager.h"
 #include "core/languages.h"
+#include "core/network_adapter.h"
 #include "core/scan_result.h"
 #include "core/service.h"
 #include "core/target.h"
@@ -219,22 +220,56 @@ TEST_F(MainFrameTest, ApplyThemeStoresTheFourAppearanceSettingsAndColoursTheTitl
     }
 }
 
+// German after English, then Ukrainian after German: a text kept from the
+// language before shows as English, then as German.
 TEST_F(MainFrameTest, RelabelFollowsALanguageSwitch)
 {
+    ASSERT_TRUE(TargetStore::instance().addTarget(watched("alpha.example", "Servers")));
+    ASSERT_TRUE(TargetStore::instance().addTarget(watched("beta.example", "")));
     makeFrame();
-    for (const char* code : {"de", "en"}) {
-        SCOPED_TRACE(code);
-        ASSERT_EQ(applyLanguage(code), code);
-        frame->Relabel();
-        EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), _("Settings"));
-        EXPECT_EQ(frame->GetColorsButton()->GetCaption(), _("Colors"));
-        EXPECT_EQ(frame->GetAddTargetButton()->GetCaption(), _("Add target"));
-        EXPECT_EQ(frame->GetLogButton()->GetToolTipText(), _("Application log"));
-        EXPECT_EQ(frame->GetHelpButton()->GetToolTipText(), _("Help"));
-        EXPECT_EQ(frame->GetAboutButton()->GetToolTipText(), _("About Tallowbrook"));
-        EXPECT_TRUE(frame->GetVersionLabel()->GetLabel().StartsWith(_("VERSION ")));
-        EXPECT_EQ(frame->GetInterfaceCard()->GetTitle(), _("INTERFACE"));
-        EXPECT_EQ(frame->GetNetworkCard()->GetTitle(), _("NETWORK INTERFACE"));
+    // First no adapter at all, then one whose counters cannot be read.
+    std::vector<NetworkAdapter> listed;
+    frame->SetAdapterSource([&listed] { return listed; },
+                            [](const NetworkAdapter&) { return InterfaceCounters{0, 0, false}; });
+    NetworkAdapter gone;
+    gone.name = "eth0";
+    gone.ipv4Address = "192.0.2.7";
+    gone.luid = 2;
+    gone.valid = true;
+    for (const std::vector<NetworkAdapter>& adapters : {std::vector<NetworkAdapter>{}, {gone}}) {
+        listed = adapters;
+        frame->RefreshAdapters();
+        for (const char* code : {"de", "uk", "en"}) {
+            SCOPED_TRACE(std::string(code) + (adapters.empty() ? ", no adapter" : ", adapter gone"));
+            ASSERT_EQ(applyLanguage(code), code);
+            frame->Relabel();
+            EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), _("Settings"));
+            EXPECT_EQ(frame->GetColorsButton()->GetCaption(), _("Colors"));
+            EXPECT_EQ(frame->GetAddTargetButton()->GetCaption(), _("Add target"));
+            EXPECT_EQ(frame->GetLogButton()->GetToolTipText(), _("Application log"));
+            EXPECT_EQ(frame->GetHelpButton()->GetToolTipText(), _("Help"));
+            EXPECT_EQ(frame->GetAboutButton()->GetToolTipText(), _("About Tallowbrook"));
+            EXPECT_TRUE(frame->GetVersionLabel()->GetLabel().StartsWith(_("VERSION ")));
+            EXPECT_EQ(frame->GetInterfaceCard()->GetTitle(), _("INTERFACE"));
+            EXPECT_EQ(frame->GetNetworkCard()->GetTitle(), _("NETWORK INTERFACE"));
+
+            const std::vector<ui::HostListPanel::Row>& rows = frame->GetHostList()->GetRows();
+            ASSERT_EQ(rows.size(), 4u);
+            EXPECT_EQ(rows[0].text, "SERVERS");
+            EXPECT_EQ(rows[2].text, _("Ungrouped").Upper());
+
+            EXPECT_EQ(frame->GetNetworkCard()->GetValue(), _("Unavailable"));
+            if (adapters.empty()) {
+                EXPECT_EQ(frame->GetInterfaceCard()->GetValue(), _("Unavailable"));
+                EXPECT_EQ(frame->GetInterfaceCard()->GetDetail(), _("no active network adapter"));
+                EXPECT_EQ(frame->GetNetworkCard()->GetDetail(), _("no active network adapter"));
+            } else {
+                EXPECT_EQ(frame->GetInterfaceCard()->GetValue(), "192.0.2.7");
+                ASSERT_FALSE(frame->GetInterfaceCard()->GetRows().empty());
+                EXPECT_EQ(frame->GetInterfaceCard()->GetRows()[0].first, _("Adapter"));
+                EXPECT_EQ(frame->GetNetworkCard()->GetDetail(), _("adapter is no longer present"));
+            }
+        }
     }
     EXPECT_EQ(frame->GetSettingsButton()->GetCaption(), "Settings");
     applyLanguage("de");
