@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,22 @@ std::set<pid_t> liveChildrenOf(pid_t parent)
     return found;
 }
 
+// Seconds of the day at which the first line of `text` that holds `part`
+// was logged ("[2027-01-04 04:33:41.562] ...").
+std::optional<double> loggedAt(const std::string& text, const std::string& part)
+{
+    const auto at = text.find(part);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto lineStart = text.rfind('\n', at);
+    const std::string line = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1, 25);
+    int hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(line.c_str(), "[%*d-%*d-%*d %d:%d:%lf]", &hours, &minutes, &seconds) != 3)
+        return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
 // Whether `signal` is in one of the masks of /proc/<pid>/status ("SigBlk",
 // "SigCgt").
 bool inSignalMask(pid_t pid, const std::string& mask, int signal)
@@ -128,6 +145,8 @@ protected:
         EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program still run, the first "
                                   << (left.empty() ? std::string() : readAll("/proc/" + std::to_string(*left.begin()) + "/cmdline"));
     }
+
+    std::optional<double> loggedAt(const std::string& part) const { return ::loggedAt(log(), part); }
 
     std::string settings;
     std::set<pid_t> childrenBefore;
@@ -468,6 +487,14 @@ TEST_P(ProgramClose, EndsCleanly)
             << "the window stayed on the screen until the probe had ended";
     }
     EXPECT_NE(readAll(configFile()).find("Maximized="), std::string::npos) << "no geometry stored";
+    if (row.state != State::ProbeHangs) {
+        // Nothing waits between the stop and the end: not the deletion of a
+        // hidden window for a timer's next turn (up to 5 s).
+        const auto stopped = loggedAt("Scan scheduler stopped");
+        const auto closed = loggedAt("Database closed");
+        ASSERT_TRUE(stopped && closed) << log();
+        EXPECT_LT(*closed - *stopped, 1.5) << log();
+    }
     if (row.state == State::PlayerHangs) {
         const pid_t player = std::stoi(readAll(playerPidFile()));
         EXPECT_NE(::kill(player, 0), 0) << "the alarm player outlived the program";
