@@ -91,6 +91,10 @@ void InnerLoops::RefuseFromNowOn()
 
 void InnerLoops::Entered(const Loop& loop)
 {
+    // A file chooser's ShowModal runs the dialog's own: one loop, entered
+    // twice; the first return is the loop's.
+    if (loop.dialog && std::any_of(loops.begin(), loops.end(), [&](const Loop& on) { return on.dialog == loop.dialog; }))
+        return;
     loops.push_back(loop);
 }
 
