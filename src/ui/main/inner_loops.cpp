@@ -73,11 +73,14 @@ void InnerLoops::EndAll(std::function<void()> then)
         Finish();
         return;
     }
-    if (!retry) {
+    // Without the hook (a window test's frame) the timer could outlive the
+    // toolkit; the loops end without it there.
+    if (!retry && hook) {
         retry = std::make_unique<wxTimer>();
         retry->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndInnermost(); });
     }
-    retry->Start(kRetryMs);
+    if (retry)
+        retry->Start(kRetryMs);
     EndInnermost();
 }
 
