@@ -25,14 +25,14 @@ App::App() = default;
 
 App::~App()
 {
-    ui::InnerLoops::get().StopWatching();
+    ui::InnerLoops::Get().StopWatching();
 }
 
 bool App::OnInit()
 {
     // Taken from the first moment: a signal while the program starts ends
     // the start at the next step below, with what was opened closed again.
-    ui::InnerLoops::get().StartWatching();
+    ui::InnerLoops::Get().StartWatching();
     for (int signal : kTerminationSignals)
         SetSignalHandler(signal, &App::OnTerminationSignal);
     releaseTerminationSignals();
@@ -123,7 +123,7 @@ int App::OnRun()
 void App::OnTerminationSignal(int signal)
 {
     App& app = wxGetApp();
-    ui::InnerLoops::get().RefuseFromNowOn();
+    ui::InnerLoops::Get().RefuseFromNowOn();
     // A second signal while the first one's close runs adds nothing.
     if (!app.closingOnSignal) {
         app.closingOnSignal = true;
@@ -135,7 +135,7 @@ void App::OnTerminationSignal(int signal)
     }
     // Still starting: a message box of the start returns at once.
     app.startEnded = true;
-    ui::InnerLoops::get().EndAll({});
+    ui::InnerLoops::Get().EndAll({});
 }
 
 int App::OnExit()
@@ -146,6 +146,6 @@ int App::OnExit()
     }
     if (database)
         database->close();
-    ui::InnerLoops::get().StopWatching();
+    ui::InnerLoops::Get().StopWatching();
     return wxApp::OnExit();
 }

@@ -37,7 +37,7 @@ private:
     InnerLoops& owner;
 };
 
-InnerLoops& InnerLoops::get()
+InnerLoops& InnerLoops::Get()
 {
     static InnerLoops loops;
     return loops;
@@ -146,12 +146,12 @@ void InnerLoops::Finish()
 
 InnerLoops::MenuLoop::MenuLoop(wxMenu* menu) : menu(menu)
 {
-    InnerLoops::get().Entered(Loop{nullptr, menu});
+    InnerLoops::Get().Entered(Loop{nullptr, menu});
 }
 
 InnerLoops::MenuLoop::~MenuLoop()
 {
-    InnerLoops::get().Returned(menu);
+    InnerLoops::Get().Returned(menu);
 }
 
 } // namespace ui

@@ -19,7 +19,7 @@ namespace ui {
 // first. One for the process, used on the GUI thread only.
 class InnerLoops {
 public:
-    static InnerLoops& get();
+    static InnerLoops& Get();
 
     // Follows every ShowModal from now until StopWatching. The application
     // starts it first thing, so that a hook registered later (a test's) is
@@ -33,8 +33,8 @@ public:
     bool RefusesNew() const { return refuseForGood || ending; }
 
     // Ends every inner loop, innermost first, each as its own Cancel would,
-    // and runs `then` from the main loop once the last has returned (at once
-    // when none runs). Until then a new modal dialog is not shown: its
+    // and runs `then` from the main loop once the last has returned (queued
+    // at once when none runs). Until then a new modal dialog is not shown: its
     // ShowModal gives wxID_CANCEL. A later call replaces `then`.
     void EndAll(std::function<void()> then);
     // From now on no modal dialog is shown at all and a popup menu ends as

@@ -23,7 +23,7 @@ void MainFrame::OnClose(wxCloseEvent& event)
     // Stopped and on its way out already: nothing is stopped or destroyed twice.
     if (closeWentAhead)
         return;
-    ui::InnerLoops& loops = ui::InnerLoops::get();
+    ui::InnerLoops& loops = ui::InnerLoops::Get();
     if (!event.CanVeto()) {
         closeForced = true;
         loops.RefuseFromNowOn();

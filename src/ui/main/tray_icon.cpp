@@ -174,7 +174,7 @@ void TrayIcon::SetBusAddressForTesting(std::optional<std::string> address)
 
 bool TrayIcon::PopupMenu(wxMenu* menu)
 {
-    if (InnerLoops::get().RefusesNew())
+    if (InnerLoops::Get().RefusesNew())
         return false;
     const InnerLoops::MenuLoop loop(menu);
     return wxTaskBarIcon::PopupMenu(menu);

@@ -30,7 +30,7 @@ protected:
         testsupport::modalDialogs().clear();
         // Registered after the harness's script, so it is asked first: every
         // dialog below is shown for real (interact), none answered unseen.
-        ui::InnerLoops::get().StartWatching();
+        ui::InnerLoops::Get().StartWatching();
         frame = new wxFrame(nullptr, wxID_ANY, "inner loops");
         frame->Show();
         testsupport::pumpEvents();
@@ -38,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        ui::InnerLoops::get().StopWatching();
+        ui::InnerLoops::Get().StopWatching();
         frame->Destroy();
         testsupport::pumpEvents();
     }
@@ -47,11 +47,11 @@ protected:
     // afterwards; a dialog asked for meanwhile must not be shown.
     void endFromInside()
     {
-        ui::InnerLoops& loops = ui::InnerLoops::get();
+        ui::InnerLoops& loops = ui::InnerLoops::Get();
         runningInside = loops.Running();
         loops.EndAll([this] {
             thenRan = true;
-            runningAtThen = ui::InnerLoops::get().Running();
+            runningAtThen = ui::InnerLoops::Get().Running();
         });
         wxDialog late(frame, wxID_ANY, "late");
         lateResult = late.ShowModal();
@@ -121,7 +121,7 @@ TEST_F(InnerLoopsTest, EveryKindEndsInnermostFirstAndWhatFollowsWaitsForTheMainL
         testsupport::pumpEvents();
         EXPECT_TRUE(thenRan);
         EXPECT_FALSE(runningAtThen);
-        EXPECT_FALSE(ui::InnerLoops::get().Running());
+        EXPECT_FALSE(ui::InnerLoops::Get().Running());
     }
     // Once the ending is over, dialogs are shown again.
     script.clear();
@@ -134,7 +134,7 @@ TEST_F(InnerLoopsTest, EveryKindEndsInnermostFirstAndWhatFollowsWaitsForTheMainL
 // follows still waits for the main loop.
 TEST_F(InnerLoopsTest, RefusedFromNowOnNothingIsShown)
 {
-    ui::InnerLoops& loops = ui::InnerLoops::get();
+    ui::InnerLoops& loops = ui::InnerLoops::Get();
     loops.RefuseFromNowOn();
     EXPECT_TRUE(loops.RefusesNew());
     auto& script = testsupport::modalDialogs();
