@@ -1,15 +1,12 @@
 #include "app/app.h"
 
 #include <algorithm>
-#include <csignal>
 #include <string>
 #include <system_error>
 
-#include <wx/dialog.h>
-#include <wx/evtloop.h>
-
 #include "app/app_paths.h"
 #include "app/single_instance_lock.h"
+#include "app/termination_signals.h"
 #include "appearance/headline_fonts.h"
 #include "appearance/theme_registry.h"
 #include "core/app_config.h"
@@ -21,32 +18,25 @@
 #include "core/target_store.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
+#include "ui/main/inner_loops.h"
 #include "ui/main/main_frame.h"
-
-namespace {
-
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// A dialog's loop returns a moment after it was told to end.
-constexpr int kCloseRetryMs = 20;
-
-const char* signalName(int signal)
-{
-    switch (signal) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal";
-    }
-}
-
-} // namespace
 
 App::App() = default;
 
-App::~App() = default;
+App::~App()
+{
+    ui::InnerLoops::Get().StopWatching();
+}
 
 bool App::OnInit()
 {
+    // Taken from the first moment: a signal while the program starts ends
+    // the start at the next step below, with what was opened closed again.
+    ui::InnerLoops::Get().StartWatching();
+    for (int signal : kTerminationSignals)
+        SetSignalHandler(signal, &App::OnTerminationSignal);
+    releaseTerminationSignals();
+
     if (!wxApp::OnInit())
         return false;
 
@@ -55,6 +45,8 @@ bool App::OnInit()
     std::error_code folderError;
     makeFolders(logFile.parent_path(), std::filesystem::perms::owner_all, folderError);
     gLogger.addSink(std::make_shared<FileLogger>(logFile.string()));
+    if (StartEndedBySignal())
+        return true;
 
     config = std::make_shared<AppConfig>();
     config->load();
@@ -67,6 +59,8 @@ bool App::OnInit()
         appearance::setSaturationLevel(config->getSaturation());
     appearance::setBloomEnabled(config->getBloom());
     appearance::setBoldBordersEnabled(config->getBoldBorders());
+    if (StartEndedBySignal())
+        return true;
 
     // The lock lives beside the database it guards, so the data folder comes
     // first: private to the user, made before anything is opened in it. A
@@ -81,6 +75,8 @@ bool App::OnInit()
         ui::MessageDialog::ShowInfo(nullptr, "Tallowbrook", _("Tallowbrook is already running."));
         return false;
     }
+    if (StartEndedBySignal())
+        return true;
 
     database = std::make_shared<DatabaseManager>();
     if (folderReady && database->open(dbFile.string())) {
@@ -94,6 +90,9 @@ bool App::OnInit()
         reason = (reason.empty() ? std::string() : reason + ": ") + dbFile.string();
         gLogger.log(LogLevels::Error, "database could not be opened: %s", reason.c_str());
     }
+    // The last point: from here on a signal closes the main window.
+    if (StartEndedBySignal())
+        return true;
 
     auto* frame = new MainFrame(config.get(), database);
     frame->Show();
@@ -103,43 +102,40 @@ bool App::OnInit()
     scheduler->start();
 
     mainFrame = frame;
-    closeRetry.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWithoutQuestion(); }, closeRetry.GetId());
-    for (int signal : kTerminationSignals)
-        SetSignalHandler(signal, &App::OnTerminationSignal);
     return true;
+}
+
+bool App::StartEndedBySignal()
+{
+    CheckSignal();
+    return startEnded;
+}
+
+int App::OnRun()
+{
+    // A start that a signal ended runs no event loop; OnExit closes what
+    // was opened.
+    if (startEnded)
+        return 0;
+    return wxApp::OnRun();
 }
 
 void App::OnTerminationSignal(int signal)
 {
     App& app = wxGetApp();
+    ui::InnerLoops::Get().RefuseFromNowOn();
     // A second signal while the first one's close runs adds nothing.
-    if (app.closingOnSignal)
-        return;
-    app.closingOnSignal = true;
-    gLogger.log(LogLevels::Info, "%s received: closing without a question", signalName(signal));
-    app.CloseWithoutQuestion();
-}
-
-void App::CloseWithoutQuestion()
-{
-    if (!mainFrame)
-        return;
-    // A modal dialog lives on the stack of the handler that runs it and
-    // belongs to the frame, so the frame may go only once every dialog loop
-    // has returned; only the innermost loop can be ended.
-    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
-        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
-        if (dialog && dialog->IsModal()) {
-            dialog->EndModal(wxID_CANCEL);
-            break;
-        }
+    if (!app.closingOnSignal) {
+        app.closingOnSignal = true;
+        gLogger.log(LogLevels::Info, "%s received: closing without a question", terminationSignalName(signal));
     }
-    if (wxEventLoopBase::GetActive() != GetMainLoop()) {
-        closeRetry.StartOnce(kCloseRetryMs);
+    if (app.mainFrame) {
+        app.mainFrame->Close(true);
         return;
     }
-    mainFrame->Close(true);
+    // Still starting: a message box of the start returns at once.
+    app.startEnded = true;
+    ui::InnerLoops::Get().EndAll({});
 }
 
 int App::OnExit()
@@ -150,5 +146,6 @@ int App::OnExit()
     }
     if (database)
         database->close();
+    ui::InnerLoops::Get().StopWatching();
     return wxApp::OnExit();
 }

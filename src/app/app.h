@@ -4,7 +4,6 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 
 class AppConfig;
@@ -23,19 +22,22 @@ public:
     ~App() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
 private:
     // SIGTERM, SIGINT and SIGHUP (logout, `kill`, Ctrl+C, a closed terminal),
-    // run from the event loop: the close that cannot be refused, begun once.
+    // run from an event loop or from a step of the start: the close that
+    // cannot be refused. It goes through the main window's one close path;
+    // before that window exists it ends the start.
     static void OnTerminationSignal(int signal);
-    // Ends the innermost modal dialog, round by round, until no nested loop
-    // runs, then closes the frame without a question.
-    void CloseWithoutQuestion();
+    // Runs the handler of a signal that came since the last step of the
+    // start; true when one ended the start.
+    bool StartEndedBySignal();
 
     wxWeakRef<wxFrame> mainFrame;
-    wxTimer closeRetry;
     bool closingOnSignal = false;
+    bool startEnded = false;
     // Released in reverse order: scheduler first, theme registry last.
     std::unique_ptr<appearance::ThemeRegistry> themeRegistry;
     std::unique_ptr<SingleInstanceLock> instanceLock;

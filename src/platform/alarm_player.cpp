@@ -1,9 +1,12 @@
 #include "platform/alarm_player.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <list>
+#include <thread>
 #include <utility>
 
 #include <wx/filename.h>
@@ -101,6 +104,21 @@ public:
             ::kill(static_cast<pid_t>(pid), signal);
     }
 
+    bool waitForEnd(long pid, std::chrono::milliseconds limit) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+            // ECHILD: the toolkit has collected it already.
+            if (done == static_cast<pid_t>(pid) || (done < 0 && errno == ECHILD))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     void after(std::chrono::milliseconds delay, std::function<void()> action) override
     {
         timers.remove_if([](const std::unique_ptr<OneShot>& timer) { return timer->done; });
@@ -182,11 +200,12 @@ void AlarmPlayer::play()
     auto run = std::make_shared<Run>();
     // Set first: the player may end before start() returns.
     shared.playing = true;
+    std::erase_if(shared.runs, [](const std::shared_ptr<Run>& earlier) { return earlier->ended; });
     run->pid = shared.output->start(argv, [weak, run](int status) {
         run->ended = true;
         const auto alive = weak.lock();
-        if (!alive || run->timedOut)
-            return;  // gone, or counted as failed already
+        if (!alive || run->timedOut || run->stopped)
+            return;  // gone, counted as failed already, or stopped
         alive->playing = false;
         if (status != 0)
             alive->output->beep();  // the player ran but could not play
@@ -196,8 +215,30 @@ void AlarmPlayer::play()
         shared.output->beep();
         return;
     }
-    if (!run->ended)
+    if (!run->ended) {
+        shared.runs.push_back(run);
         shared.output->after(kPlayerTimeLimit, [weak, run] { endAtTimeLimit(weak, run); });
+    }
+}
+
+void AlarmPlayer::stop()
+{
+    Shared& shared = *shared_;
+    std::vector<std::shared_ptr<Run>> running;
+    for (const auto& run : std::exchange(shared.runs, {}))
+        if (!run->ended)
+            running.push_back(run);
+    for (const auto& run : running)
+        shared.output->sendSignal(run->pid, SIGTERM);
+    for (const auto& run : running) {
+        if (!shared.output->waitForEnd(run->pid, kStopGrace)) {
+            shared.output->sendSignal(run->pid, SIGKILL);
+            shared.output->waitForEnd(run->pid, kStopGrace);
+        }
+        run->ended = true;
+        run->stopped = true;
+    }
+    shared.playing = false;
 }
 
 void AlarmPlayer::endAtTimeLimit(const std::weak_ptr<Shared>& weak, const std::shared_ptr<Run>& run)

@@ -24,6 +24,9 @@ public:
     // Sends `signal` to a process that start() gave and whose end has not
     // been reported yet (so its id cannot belong to another process).
     virtual void sendSignal(long pid, int signal) = 0;
+    // Waits up to `limit` for a process that start() gave to end, and
+    // collects it; true once it has ended. Its onExit is then never run.
+    virtual bool waitForEnd(long pid, std::chrono::milliseconds limit) = 0;
     // Runs `action` once on the GUI thread `delay` from now, unless the
     // output is destroyed first.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> action) = 0;
@@ -31,7 +34,8 @@ public:
 };
 
 // The system's form: the first of pw-play, paplay and aplay on PATH, started
-// through wxExecute, ended with kill, timed with wxTimer, and wxBell.
+// through wxExecute, ended with kill and collected with waitpid, timed with
+// wxTimer, and wxBell.
 std::unique_ptr<AlarmOutput> makeSystemAlarmOutput();
 
 // The first of `names`, in that order of preference, that is an executable
@@ -67,8 +71,15 @@ public:
     void play();
     bool isPlaying() const { return shared_->playing; }
 
+    // Ends every player still running, the one of a time limit whose SIGKILL
+    // is still to come included: SIGTERM, SIGKILL kStopGrace later to one
+    // that ignores it, and waits for each to end. For the program's exit:
+    // its timers would die with it and leave the player holding the device.
+    void stop();
+
     static constexpr std::chrono::milliseconds kPlayerTimeLimit{10000};
     static constexpr std::chrono::milliseconds kKillGrace{2000};
+    static constexpr std::chrono::milliseconds kStopGrace{300};
 
 private:
     // One start of the player, shared with its exit callback and timers.
@@ -76,6 +87,7 @@ private:
         long pid = 0;
         bool ended = false;     // its exit was reported
         bool timedOut = false;  // counted as failed at its time limit
+        bool stopped = false;   // ended and collected by stop()
     };
     // Shared with the callbacks, which may run after the player is gone.
     struct Shared {
@@ -84,6 +96,8 @@ private:
         bool playing = false;
         // The program has one alarm player, so this is once per process.
         bool hangReported = false;
+        // Started and not known to have ended.
+        std::vector<std::shared_ptr<Run>> runs;
     };
 
     static void endAtTimeLimit(const std::weak_ptr<Shared>& weak, const std::shared_ptr<Run>& run);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct FakeOutput : platform::AlarmOutput {
         std::vector<std::vector<wxString>> starts;
         std::vector<std::function<void(int)>> running;
         std::vector<std::pair<long, int>> signals;
+        std::vector<std::pair<long, std::chrono::milliseconds>> waits;
+        // Players that ignore SIGTERM: only SIGKILL ends them.
+        std::set<long> ignoreTerm;
         std::vector<Timer> timers;
         int beeps = 0;
         bool startWorks = true;
@@ -47,6 +51,15 @@ struct FakeOutput : platform::AlarmOutput {
         return 100 + static_cast<long>(log->running.size());  // the first player is 101
     }
     void sendSignal(long pid, int signal) override { log->signals.emplace_back(pid, signal); }
+    // Ended once the last signal sent to it is one it does not ignore.
+    bool waitForEnd(long pid, std::chrono::milliseconds limit) override
+    {
+        log->waits.emplace_back(pid, limit);
+        for (auto it = log->signals.rbegin(); it != log->signals.rend(); ++it)
+            if (it->first == pid)
+                return it->second == SIGKILL || !log->ignoreTerm.count(pid);
+        return false;
+    }
     void after(std::chrono::milliseconds delay, std::function<void()> action) override
     {
         log->timers.push_back({delay, std::move(action)});
@@ -255,6 +268,78 @@ TEST_F(AlarmPlayerTest, PlayerThatEndsAfterItsOwnerIsHarmless)
     log->running[0](1);
     EXPECT_EQ(log->beeps, 0);
     EXPECT_TRUE(log->signals.empty());
+}
+
+// At exit the player's timers die with it: every player still running is
+// ended there and then, and collected, so none keeps the audio device.
+TEST_F(AlarmPlayerTest, StopEndsEveryPlayerStillRunning)
+{
+    using std::chrono::milliseconds;
+    using Signals = std::vector<std::pair<long, int>>;
+    using Waits = std::vector<std::pair<long, milliseconds>>;
+    const milliseconds grace = platform::AlarmPlayer::kStopGrace;
+    writeBytes(scratch.file("alarm.wav"), canonicalWav());
+    struct Case {
+        const char* name;
+        std::function<void(platform::AlarmPlayer&, FakeOutput::Log&)> before;
+        Signals signals;
+        Waits waits;
+    };
+    const std::vector<Case> cases = {
+        {"nothing plays", [](platform::AlarmPlayer&, FakeOutput::Log&) {}, {}, {}},
+        {"the player ended by itself",
+         [](platform::AlarmPlayer& p, FakeOutput::Log& log) {
+             p.play();
+             std::exchange(log.running[0], nullptr)(0);
+         },
+         {},
+         {}},
+        {"the player ends on SIGTERM", [](platform::AlarmPlayer& p, FakeOutput::Log&) { p.play(); },
+         {{101, SIGTERM}},
+         {{101, grace}}},
+        {"the player ignores SIGTERM",
+         [](platform::AlarmPlayer& p, FakeOutput::Log& log) {
+             log.ignoreTerm.insert(101);
+             p.play();
+         },
+         {{101, SIGTERM}, {101, SIGKILL}},
+         {{101, grace}, {101, grace}}},
+        // 101 hung, had its SIGTERM at its time limit and waits for its
+        // SIGKILL; 102 plays.
+        {"one past its time limit and one playing",
+         [](platform::AlarmPlayer& p, FakeOutput::Log& log) {
+             log.ignoreTerm.insert(101);
+             p.play();
+             log.timers[0].action();
+             p.play();
+         },
+         {{101, SIGTERM}, {101, SIGTERM}, {102, SIGTERM}, {101, SIGKILL}},
+         {{101, grace}, {101, grace}, {102, grace}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = std::make_shared<FakeOutput::Log>();
+        auto p = player("alarm.wav");
+        c.before(*p, *log);
+        const int beeps = log->beeps;
+        p->stop();
+        EXPECT_EQ(log->signals, c.signals);
+        EXPECT_EQ(log->waits, c.waits);
+        EXPECT_FALSE(p->isPlaying());
+        // A later report of an end that was collected, and the timers that
+        // were still due, change nothing.
+        const std::size_t signalled = log->signals.size();
+        for (auto& onExit : log->running)
+            if (onExit)
+                onExit(128 + SIGTERM);
+        for (auto& timer : log->timers)
+            if (timer.action)
+                timer.action();
+        EXPECT_EQ(log->signals.size(), signalled);
+        EXPECT_EQ(log->beeps, beeps);
+        p->stop();
+        EXPECT_EQ(log->signals.size(), signalled) << "a second stop sends nothing";
+    }
 }
 
 TEST_F(AlarmPlayerTest, AplayIsToldToBeQuiet)

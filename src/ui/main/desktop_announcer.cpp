@@ -12,7 +12,12 @@ DesktopAnnouncer::DesktopAnnouncer(std::unique_ptr<platform::AlarmOutput> output
 {
 }
 
-DesktopAnnouncer::~DesktopAnnouncer() = default;
+DesktopAnnouncer::~DesktopAnnouncer()
+{
+    // The frame owns the announcer, so this is the program's exit: a player
+    // still running must not outlive it.
+    alarmPlayer.stop();
+}
 
 std::unique_ptr<OutageAnnouncer> makeDesktopAnnouncer()
 {

@@ -54,8 +54,9 @@ class TrayIcon;
 // One class over several concerns, one source file each: construction, theme
 // and labels (main_frame.cpp), selection and live results
 // (main_frame_results.cpp), commands and window state
-// (main_frame_commands.cpp), network adapters (main_frame_adapters.cpp) and
-// the notification-area icon (main_frame_tray.cpp).
+// (main_frame_commands.cpp), the close (main_frame_close.cpp), network
+// adapters (main_frame_adapters.cpp) and the notification-area icon
+// (main_frame_tray.cpp).
 class MainFrame : public wxFrame {
 public:
     MainFrame(AppConfig* config, std::shared_ptr<DatabaseManager> database);
@@ -250,5 +251,8 @@ private:
     wxRect normalRect;
     bool quitQuestionOpen = false;
     bool closeForcedWhileAsking = false;
+    // A close that cannot be refused was asked for; it goes ahead once the
+    // inner loops have returned.
+    bool closeForced = false;
     bool closeWentAhead = false;
 };

@@ -1,6 +1,6 @@
 // The main frame's commands: targets, settings with export and import, help,
 // about and log, the two popups; and its window state: the geometry it
-// restores and stores, and the close that may be refused.
+// restores and keeps (the close itself is main_frame_close.cpp).
 #include "ui/main/main_frame.h"
 
 #include <algorithm>
@@ -429,46 +429,4 @@ void MainFrame::TrackNormalRect(wxEvent& event)
     event.Skip();
     if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen())
         normalRect = GetRect();
-}
-
-void MainFrame::OnClose(wxCloseEvent& event)
-{
-    if (quitQuestionOpen) {
-        // The question of the first request decides; one that cannot wait
-        // ends that question, and the first request then goes ahead alone.
-        if (event.CanVeto()) {
-            event.Veto();
-            return;
-        }
-        closeForcedWhileAsking = true;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal() && dialog->GetParent() == this)
-                dialog->EndModal(wxID_CANCEL);
-        return;
-    }
-    // Stopped and on its way out already: nothing is stopped or destroyed twice.
-    if (closeWentAhead)
-        return;
-
-    if (event.CanVeto()) {
-        quitQuestionOpen = true;
-        const bool yes = ui::MessageDialog::AskQuestion(this, _("Quit Tallowbrook"),
-                                                        _("Are you sure you want to quit Tallowbrook?"));
-        quitQuestionOpen = false;
-        if (!yes && !closeForcedWhileAsking) {
-            event.Veto();
-            return;
-        }
-    }
-    closeWentAhead = true;
-
-    if (config) {
-        // GTK restores a maximized window only later, so the rectangle kept
-        // while it was last normal is the one to store.
-        config->setWindowGeometry(normalRect.GetPosition(), normalRect.GetSize(), IsMaximized());
-    }
-    // No scheduler thread may queue an event to the frame once it is gone.
-    if (scheduler)
-        scheduler->stop();
-    event.Skip();
 }

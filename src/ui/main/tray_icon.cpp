@@ -8,6 +8,7 @@
 
 #include "appearance/app_icon.h"
 #include "platform/gtk/status_notifier_item.h"
+#include "ui/main/inner_loops.h"
 
 namespace ui {
 namespace {
@@ -169,6 +170,14 @@ void TrayIcon::SetAvailableForTesting(std::optional<bool> available)
 void TrayIcon::SetBusAddressForTesting(std::optional<std::string> address)
 {
     busAddressOverride() = std::move(address);
+}
+
+bool TrayIcon::PopupMenu(wxMenu* menu)
+{
+    if (InnerLoops::Get().RefusesNew())
+        return false;
+    const InnerLoops::MenuLoop loop(menu);
+    return wxTaskBarIcon::PopupMenu(menu);
 }
 
 wxMenu* TrayIcon::CreatePopupMenu()

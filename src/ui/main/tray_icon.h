@@ -63,6 +63,10 @@ public:
 
     const platform::StatusNotifierItem& GetStatusNotifierItem() const { return *statusItem; }
 
+    // The menu runs a loop of its own until it is dismissed; it is counted
+    // among the inner loops, and not shown while the program is closing.
+    bool PopupMenu(wxMenu* menu) override;
+
 protected:
     wxMenu* CreatePopupMenu() override;
 

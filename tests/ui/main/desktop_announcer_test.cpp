@@ -360,3 +360,37 @@ TEST(DesktopAnnouncer, SystemOutputTimesAndEndsAStubbornPlayer)
     output->after(std::chrono::milliseconds(1), [&] { ++fired; });  // the spent timers make room
     EXPECT_TRUE(waitFor([&] { return fired == 3; }));
 }
+
+// What the player's stop at exit asks of the system: a wait that gives up at
+// its limit while the player shrugs off SIGTERM, and one that sees the end
+// after SIGKILL and collects the process, so no zombie is left; the
+// toolkit's own look for it later finds nothing and says nothing.
+TEST(DesktopAnnouncer, SystemOutputWaitsForAPlayerAndCollectsIt)
+{
+    testsupport::ScratchFolder scratch;
+    const std::string player = scratch.file("stubborn-player");
+    const std::string ready = scratch.file("ready");
+    std::ofstream(player) << "#!/bin/sh\n"
+                          << "trap '' TERM\n"
+                          << ": > '" << ready << "'\n"
+                          << "while :; do /bin/sleep 0.02; done\n";
+    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+
+    const auto output = platform::makeSystemAlarmOutput();
+    bool reported = false;
+    const long pid = output->start({wxString::FromUTF8(player)}, [&](int) { reported = true; });
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(ready); })) << "the player did not start";
+
+    output->sendSignal(pid, SIGTERM);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(output->waitForEnd(pid, std::chrono::milliseconds(200)));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(200));
+    output->sendSignal(pid, SIGKILL);
+    EXPECT_TRUE(output->waitForEnd(pid, std::chrono::seconds(10)));
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the ended player was not collected";
+    EXPECT_TRUE(output->waitForEnd(pid, std::chrono::milliseconds(1))) << "collected already";
+
+    testsupport::pumpEvents(50);
+    EXPECT_FALSE(reported);
+}

@@ -261,6 +261,7 @@ TEST_F(OutageNotifierTest, DesktopAnnouncerStartsOnePlayerAtATime)
             return 4242;
         }
         void sendSignal(long, int) override {}
+        bool waitForEnd(long, std::chrono::milliseconds) override { return true; }
         void after(std::chrono::milliseconds, std::function<void()>) override {}  // the limit never comes
         void beep() override { ++*beeps; }
         int* starts;
