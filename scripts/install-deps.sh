@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   gettext xvfb xauth iproute2 util-linux openssl
   fonts-play python3-fonttools
-  dbus-daemon dbus-bin dunst openbox ctwm x11-utils x11-apps imagemagick
+  dbus-daemon dbus-bin dunst openbox ctwm trayer x11-utils x11-apps imagemagick
 )
 # npm fetches the headline font; a machine may already have its own Node.js.
 command -v npm >/dev/null || packages+=(npm)
