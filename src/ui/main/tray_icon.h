@@ -29,7 +29,8 @@ public:
     // What ShowStatus achieved.
     enum class Placement {
         Shown,    // in a notification area
-        Pending,  // the session bus has not told yet whether a panel is there
+        Pending,  // the session bus has not told yet whether a panel is there,
+                  // or a system tray has yet to dock the icon
         Failed,   // no notification area takes it
     };
 
