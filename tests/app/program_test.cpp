@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/settings.h>
 #include <wx/stdpaths.h>
 
 #include "core/database_manager.h"
@@ -27,7 +29,9 @@
 #include "platform/gtk/status_notifier_item.h"
 #include "platform/loopback_servers.h"
 #include "support/gui/status_notifier_watcher.h"
+#include "support/gui/tray_picture.h"
 #include "support/gui/window_manager.h"
+#include "support/gui/xembed_tray.h"
 #include "support/gui/program_fixture.h"
 #include "support/gui/session_bus.h"
 
@@ -383,3 +387,77 @@ TEST_F(ProgramFixture, DatabaseReplacedWhileRecordingIsToldOnceAndTheCopyKeepsOn
     EXPECT_EQ(queryText(file, "SELECT COUNT(*) || ' ' || group_concat(DISTINCT hostname) FROM scan_results;"),
               "5 theirs.example");
 }
+
+// On a desktop whose tray is of the XEmbed kind (trayer, openbox to
+// minimise) and no status-notifier panel: a tray that starts after the
+// program shows the icon with the current status, minimising hides the
+// window to it, the tray's end (a crashed panel) brings the window back,
+// and a minimise while no tray is there leaves the window minimised, where
+// the window manager still offers it.
+TEST_F(ProgramFixture, SystemTrayThatComesAndGoesNeverLosesTheWindow)
+{
+    const std::string openbox = testsupport::findOnPath("openbox");
+    if (openbox.empty() || testsupport::findOnPath("trayer").empty())
+        GTEST_SKIP() << "openbox or trayer is not installed";
+    for (const char* folder : {"wm", "tray"})
+        std::filesystem::create_directories(scratch.path() / folder);
+    testsupport::WindowManager manager(openbox, (scratch.path() / "wm").string());
+    ASSERT_TRUE(manager.IsRunning()) << "openbox did not start";
+    // A bus without a watcher: no status-notifier panel.
+    testsupport::SessionBus bus(scratch.path() / "bus", false);
+    ASSERT_TRUE(bus.ok()) << bus.problem();
+    extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    // A server that never answers: the first pass ends in a time-out, an
+    // outage.
+    probetest::TcpServer silent{[](const probetest::Connection& connection) { connection.holdSilently(); }};
+    prepareDatabase(loopbackTarget(silent.port(), true));
+    std::ofstream(configFile()) << "[General]\nHideToTray=1\nOsNotifications=0\n";
+    const std::string failed = "[ERROR] the notification area icon could not be set";
+
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const auto window = waitForWindow(pid);
+    ASSERT_TRUE(window) << output();
+    ASSERT_TRUE(waitForLog("[WARN] outage: 127.0.0.1 / HTTP", 1, kStartLimit)) << log();
+    ASSERT_TRUE(waitForLog(failed, 1, kStartLimit)) << log();
+
+    // The size the program paints its icon at, on the same display.
+    const int size = wxSystemSettings::GetMetric(wxSYS_SMALLICON_X) > 0 ? wxSystemSettings::GetMetric(wxSYS_SMALLICON_X)
+                                                                      : 16;
+    auto tray = std::make_unique<testsupport::XEmbedTray>((scratch.path() / "tray").string());
+    ASSERT_TRUE(tray->IsRunning()) << "trayer did not start";
+    EXPECT_TRUE(waitFor([&] { return testsupport::trayStatusShownIn(tray->DockedPicture(), size) == ui::Outage; }, 20s))
+        << "the tray that came later does not show the outage";
+
+    // The icon docked in the tray is a window of the program's too.
+    const auto gone = [&] { return desktop.windowsOf(pid).count(*window) == 0; };
+    // The window manager may still be framing the new window: minimise
+    // again until it is off the screen.
+    for (int attempt = 0; attempt < 5 && !gone(); ++attempt) {
+        desktop.iconify(*window);
+        waitFor(gone, 5s);
+    }
+    ASSERT_TRUE(gone()) << "minimising did not hide the window to the tray";
+    ASSERT_TRUE(waitFor([&] { return desktop.managedState(*window) == 0; }, 20s)) << "the window was only minimised";
+
+    const auto ended = std::chrono::steady_clock::now();
+    tray->End();
+    ASSERT_TRUE(waitFor([&] { return desktop.windowsOf(pid).count(*window) == 1; }, 20s))
+        << "the window stayed hidden after the tray ended";
+    std::cout << "back on the screen "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended).count()
+              << " ms after the tray ended\n";
+
+    desktop.iconify(*window);
+    ASSERT_TRUE(waitFor([&] { return desktop.managedState(*window) == 3; }, 20s)) << "not minimised";
+    // A hide to the missing tray would follow the minimise at once.
+    EXPECT_FALSE(waitFor([&] { return desktop.managedState(*window) != 3; }, 2s))
+        << "the window left the window manager's hands";
+    EXPECT_EQ(countInLog(failed), 2u) << "the ERROR line once for each run of failures: " << log();
+
+    ::kill(pid, SIGTERM);
+    const auto status = waitForExit(pid, kStartLimit);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0) << output();
+}
+

@@ -28,7 +28,9 @@ cairo_surface_t* targetOf(cairo_t* cr)
 
 SurfaceKind kindOf(cairo_surface_t* target)
 {
-    return {cairo_surface_get_device(target), static_cast<int>(cairo_surface_get_type(target))};
+    SurfaceKind kind{cairo_surface_get_device(target), static_cast<int>(cairo_surface_get_type(target))};
+    cairo_surface_get_device_scale(target, &kind.scaleX, &kind.scaleY);
+    return kind;
 }
 
 // Runs `draw` on a wx context over a fresh cairo context on `surface`, set

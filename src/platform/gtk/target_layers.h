@@ -11,10 +11,13 @@ struct _cairo_surface;
 namespace platform {
 
 // What tells surfaces of different kinds apart: the device (an X display),
-// and the type for plain memory, which has no device.
+// the type for plain memory, which has no device, and the device scale (the
+// pixels to a unit), which a live change of the desktop's scale changes.
 struct SurfaceKind {
     const void* device = nullptr;
     int type = -1;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
     bool operator==(const SurfaceKind&) const = default;
 };
 
@@ -42,7 +45,8 @@ public:
     bool Make(wxGraphicsContext& gc, int width, int height, const std::function<void(wxGraphicsContext&)>& draw);
     bool IsOk() const { return surface_ != nullptr; }
     // Whether it was made for a surface of the same kind as `gc`'s (an X
-    // pixmap of the same display, or memory), so painting it stays cheap.
+    // pixmap of the same display, or memory, with as many pixels to a unit),
+    // so painting it stays cheap and sharp.
     bool Suits(wxGraphicsContext& gc) const;
     // Paints `colour`, its alpha included, through the mask placed with its
     // top-left corner at (x, y).

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "appearance/app_icon.h"
+#include "platform/gtk/status_icon_embedding.h"
 #include "platform/gtk/status_notifier_item.h"
 #include "ui/main/inner_loops.h"
 
@@ -86,14 +87,10 @@ TrayIcon::TrayIcon()
             PopupMenu(menu.get());
         });
     };
-    handlers.placementChanged = [this] {
-        CallAfter([this] {
-            if (onAreaChange)
-                onAreaChange();
-        });
-    };
+    handlers.placementChanged = [this] { TellAreaChange(); };
     statusItem = std::make_unique<platform::StatusNotifierItem>(busAddressOverride(), "tallowbrook", kToolTip,
                                                                 std::move(handlers));
+    embedding = std::make_unique<platform::StatusIconEmbedding>([this] { TellAreaChange(); });
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -136,23 +133,48 @@ TrayIcon::Placement TrayIcon::ShowStatus(int status, int size)
     if (placement == platform::StatusNotifierItem::Placement::Looking && !IsIconInstalled())
         return Placement::Pending;
 
+    // The icon stays installed while no system tray holds it, with the
+    // current picture: a tray that comes later docks it and shows that.
     const wxIcon icon = appIcon(size, status);
-    if (icon.IsOk() && IsAvailable() && SetIcon(wxBitmapBundle::FromBitmap(icon), kToolTip))
+    if (!icon.IsOk() || !SetIcon(wxBitmapBundle::FromBitmap(icon), kToolTip)) {
+        if (IsIconInstalled())
+            RemoveIcon();
+        return Placement::Failed;
+    }
+    if (IsEmbeddedInTray())
         return Placement::Shown;
-    if (IsIconInstalled())
-        RemoveIcon();
-    return Placement::Failed;
+    // A tray docks an icon a moment after it was set, and tells when.
+    return IsAvailable() ? Placement::Pending : Placement::Failed;
 }
 
 bool TrayIcon::IsInNotificationArea() const
 {
-    return statusItem->placement() == platform::StatusNotifierItem::Placement::Shown || IsIconInstalled();
+    return statusItem->placement() == platform::StatusNotifierItem::Placement::Shown || IsEmbeddedInTray();
+}
+
+bool TrayIcon::IsEmbeddedInTray() const
+{
+    if (!IsIconInstalled())
+        return false;
+    if (availableOverride())
+        return *availableOverride();
+    return embedding->IsEmbedded();
 }
 
 bool TrayIcon::SetIcon(const wxBitmapBundle& icon, const wxString& tooltip)
 {
     ++iconSetCount;
-    return wxTaskBarIcon::SetIcon(icon, tooltip);
+    if (IsIconInstalled())
+        return wxTaskBarIcon::SetIcon(icon, tooltip);
+    bool set = false;
+    embedding->Follow([&] { set = wxTaskBarIcon::SetIcon(icon, tooltip); });
+    return set;
+}
+
+bool TrayIcon::RemoveIcon()
+{
+    embedding->Forget();
+    return wxTaskBarIcon::RemoveIcon();
 }
 
 bool TrayIcon::IsAvailable()
@@ -187,6 +209,14 @@ wxMenu* TrayIcon::CreatePopupMenu()
     menu->AppendSeparator();
     menu->Append(kExitId, _("E&xit"));
     return menu;
+}
+
+void TrayIcon::TellAreaChange()
+{
+    CallAfter([this] {
+        if (onAreaChange)
+            onAreaChange();
+    });
 }
 
 void TrayIcon::SendLater(wxEvent* event)

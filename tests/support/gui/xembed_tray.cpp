@@ -15,6 +15,7 @@
 // Xlib last: its macros clash with the toolkit's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -197,6 +198,31 @@ unsigned long XEmbedTray::DockedIcon() const
         return 0;
     XSync(display, False);
     return findDocked(display, DefaultRootWindow(display), XInternAtom(display, "_XEMBED_INFO", False), pid);
+}
+
+wxImage XEmbedTray::DockedPicture() const
+{
+    const Window icon = DockedIcon();
+    XWindowAttributes attributes{};
+    if (!icon || !XGetWindowAttributes(display, icon, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    XImage* picture = XGetImage(display, icon, 0, 0, static_cast<unsigned>(attributes.width),
+                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!picture)
+        return {};
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        return mask ? static_cast<unsigned char>((pixel & mask) >> __builtin_ctzl(mask)) : 0;
+    };
+    wxImage image(attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(picture, x, y);
+            image.SetRGB(x, y, channel(pixel, picture->red_mask), channel(pixel, picture->green_mask),
+                         channel(pixel, picture->blue_mask));
+        }
+    }
+    XDestroyImage(picture);
+    return image;
 }
 
 } // namespace testsupport

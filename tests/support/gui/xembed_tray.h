@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <wx/image.h>
+
 typedef struct _XDisplay Display;
 
 namespace testsupport {
@@ -39,6 +41,9 @@ public:
     // 0 when none is.
     unsigned long DockedIcon() const;
     bool HasDockedIcon() const { return DockedIcon() != 0; }
+    // What that icon shows on the screen now; an empty image when none is
+    // docked.
+    wxImage DockedPicture() const;
 
 private:
     Display* display = nullptr;

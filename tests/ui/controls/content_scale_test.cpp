@@ -36,26 +36,7 @@ wxImage grabDevicePixels(wxWindow* window)
     window->Refresh();
     window->Update();
     testsupport::pumpEvents(20);
-    GdkWindow* gdkWindow = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    if (!gdkWindow)
-        return wxImage();
-    const wxSize size = window->GetClientSize();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, size.x, size.y);
-    if (!pixbuf)
-        return wxImage();
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
-    wxImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const guchar* px = data + y * stride + x * channels;
-            image.SetRGB(x, y, px[0], px[1], px[2]);
-        }
-    g_object_unref(pixbuf);
-    return image;
+    return paintprobe::devicePixels(window);
 }
 
 // Whether `part` appears in `image` at some offset inside `area`, pixel for

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -24,6 +25,33 @@ wxImage paintOffscreen(int width, int height, Paint&& paint)
         paint(static_cast<wxDC&>(dc));
     }
     return bitmap.ConvertToImage();
+}
+
+// The window's pixels as the display holds them now, with no events let
+// run first: at a content scale of 2, twice the window's size in each
+// direction. Empty when the window has none yet.
+inline wxImage devicePixels(wxWindow* window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    if (!gdkWindow)
+        return wxImage();
+    const wxSize size = window->GetClientSize();
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, size.x, size.y);
+    if (!pixbuf)
+        return wxImage();
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const guchar* px = data + y * stride + x * channels;
+            image.SetRGB(x, y, px[0], px[1], px[2]);
+        }
+    g_object_unref(pixbuf);
+    return image;
 }
 
 inline wxColour pixel(const wxImage& image, int x, int y)

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/imagpng.h>
 #include <wx/tooltip.h>
 
@@ -15,6 +16,8 @@
 #include "ui/controls/offscreen_paint.h"
 #include "ui/controls/pulse_logo.h"
 #include "ui/controls/scaled_accent.h"
+// Last: Xlib's macros clash with names in the headers above.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -404,6 +407,35 @@ TEST_F(PulseLogoTest, ApplyThemeRepaints)
     EXPECT_TRUE(testsupport::pumpUntil([&] { return paints.count > 0; }));
 }
 
+namespace {
+
+// How far a kept frame lies from the direct drawing of it: the worst channel
+// difference over the waves and over the monogram (from `monoLeft`, in the
+// pictures' pixels, on), and how many pixels differ at all.
+struct FrameDifference {
+    int wave = 0;
+    int monogram = 0;
+    int differing = 0;
+};
+
+FrameDifference differenceOf(const wxImage& kept, const wxImage& direct, int monoLeft)
+{
+    FrameDifference difference;
+    for (int y = 0; y < kept.GetHeight(); ++y)
+        for (int x = 0; x < kept.GetWidth(); ++x) {
+            const wxColour a = pixel(kept, x, y);
+            const wxColour b = pixel(direct, x, y);
+            const int d = std::max({std::abs(a.Red() - b.Red()), std::abs(a.Green() - b.Green()),
+                                    std::abs(a.Blue() - b.Blue())});
+            difference.differing += d > 0 ? 1 : 0;
+            int& worst = x >= monoLeft ? difference.monogram : difference.wave;
+            worst = std::max(worst, d);
+        }
+    return difference;
+}
+
+} // namespace
+
 // A frame as painted on the screen (the waves through a picture in memory,
 // the monogram through kept masks) against every shape stroked and filled
 // anew, which is the drawing as it was before frames were made cheap. The
@@ -434,27 +466,64 @@ TEST_F(PulseLogoTest, FrameMatchesTheDirectDrawing)
             const wxImage direct = paintprobe::paintOffscreen(260, 74, [&](wxDC& dc) { logo->PaintTo(dc, c.t, true); });
             // Right of the main wave's glow only the monogram and its glow are drawn.
             const int monoLeft = 260 - 16 - logo->MonogramSize().x;
-            int worstWave = 0;
-            int worstMonogram = 0;
-            int differing = 0;
-            for (int y = 0; y < 74; ++y)
-                for (int x = 0; x < 260; ++x) {
-                    const wxColour a = pixel(kept, x, y);
-                    const wxColour b = pixel(direct, x, y);
-                    const int d = std::max({std::abs(a.Red() - b.Red()), std::abs(a.Green() - b.Green()),
-                                            std::abs(a.Blue() - b.Blue())});
-                    differing += d > 0 ? 1 : 0;
-                    int& worst = x >= monoLeft - 2 ? worstMonogram : worstWave;
-                    worst = std::max(worst, d);
-                }
+            const FrameDifference difference = differenceOf(kept, direct, monoLeft - 2);
             const std::string what = "theme " + std::to_string(themeIndex) + " t " + std::to_string(c.t)
                                      + (c.bloom ? " bloom" : " no bloom");
-            EXPECT_LE(worstWave, c.waveTolerance) << what;
-            EXPECT_LE(worstMonogram, 2) << what;
-            EXPECT_LT(differing, 260 * 74 / 5) << what;
+            EXPECT_LE(difference.wave, c.waveTolerance) << what;
+            EXPECT_LE(difference.monogram, 2) << what;
+            EXPECT_LT(difference.differing, 260 * 74 / 5) << what;
         }
         logo->Destroy();
     }
+}
+
+// The same comparison on the screen, where the kept masks lie beside the
+// window's surface: at scale 1, then at once after a live change of the
+// desktop's scale to 2, when the masks must be made anew with twice the
+// pixels rather than stretched. Each frame goes through the same path (a
+// client DC) and is read back with no event in between, so no frame of the
+// logo's own comes between them. The waves are left out here: their picture
+// is checked off the screen above.
+TEST_F(PulseLogoTest, FrameOnTheScreenMatchesTheDirectDrawingAfterALiveScaleChange)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        GTEST_SKIP() << "the desktop's scale is changed here through X11";
+    struct ScaleBack {
+        GdkDisplay* display;
+        ~ScaleBack()
+        {
+            gdk_x11_display_set_window_scale(display, 1);
+            testsupport::pumpEvents(20);
+        }
+    } scaleBack{display};
+    useTheme(controltest::kDarkTheme);
+    panel->SetBackgroundColour(theme().sidebarBackground());
+    // Narrow enough to lie inside the frame's X window at scale 2 whether
+    // or not that window has grown to the new scale yet.
+    constexpr int kWidth = 230;
+    PulseLogo* logo = make(kWidth);
+    testsupport::pumpEvents(20);
+    const auto shown = [&](bool direct) {
+        {
+            wxClientDC dc(logo);
+            logo->PaintTo(dc, 0.0, direct);
+        }
+        gdk_display_sync(display);
+        return paintprobe::devicePixels(logo);
+    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        if (scale != 1)
+            gdk_x11_display_set_window_scale(display, scale);
+        const wxImage kept = shown(false);
+        const wxImage direct = shown(true);
+        ASSERT_EQ(kept.GetSize(), wxSize(kWidth * scale, 74 * scale)) << "the window did not take the new scale";
+        const int monoLeft = (kWidth - 16 - logo->MonogramSize().x - 2) * scale;
+        EXPECT_LE(differenceOf(kept, direct, monoLeft).monogram, 2)
+            << "the monogram is not drawn as sharp as its direct drawing";
+    }
+    logo->Destroy();
 }
 
 // While its top-level window is off the screen the logo's timer stands still

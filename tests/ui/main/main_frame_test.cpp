@@ -302,7 +302,8 @@ TEST_F(MainFrameTest, ResultBatchesAreTakenAndTheCloseStopsTheScheduler)
 
 // No notification area of any kind: nothing shown, no hiding, and the
 // ERROR line once however often the appearance changes, with the one icon
-// object kept rather than built anew at every change.
+// object kept rather than built anew at every change, and its icon kept
+// installed for a tray that comes later.
 TEST_F(MainFrameTest, WithoutATrayHostThereIsNoIconAndMinimisingDoesNotHide)
 {
     ui::TrayIcon::SetAvailableForTesting(false);
@@ -313,7 +314,7 @@ TEST_F(MainFrameTest, WithoutATrayHostThereIsNoIconAndMinimisingDoesNotHide)
     ui::TrayIcon* icon = frame->GetTrayIcon();
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->IsInNotificationArea());
-    EXPECT_FALSE(icon->IsIconInstalled());
+    EXPECT_TRUE(icon->IsIconInstalled());
     EXPECT_TRUE(log.contains("the notification area icon could not be set (size "));
     EXPECT_TRUE(log.contains("); minimizing to the tray is off"));
 

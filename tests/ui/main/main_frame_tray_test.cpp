@@ -1,16 +1,20 @@
 // The main frame with its icon on a panel of the status-notifier kind (a
 // fake watcher and host on a bus of the test's own): hiding to it,
 // activation, the menu's Exit through the quit question, a panel that is
-// not there, comes later or goes away, and window managers' minimises.
+// not there, comes later or goes away, and window managers' minimises; and
+// with its icon in a real system tray (trayer) that comes and goes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gdk/gdk.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/weakref.h>
 
 #include "core/app_config.h"
@@ -24,7 +28,9 @@
 #include "support/gui/gui_environment.h"
 #include "support/gui/modal_dialog_script.h"
 #include "support/gui/status_notifier_watcher.h"
+#include "support/gui/tray_picture.h"
 #include "support/gui/window_manager.h"
+#include "support/gui/xembed_tray.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/tray_icon.h"
 // Last: Xlib's macros clash with names in the headers above.
@@ -315,3 +321,102 @@ TEST_F(MainFrameTrayTest, AnUnmapHidesOnlyWhenTheWindowManagerMarksTheWindowIcon
         testsupport::pumpEvents();
     }
 }
+
+// With no status-notifier panel, a real system tray that ends, a minimise
+// after it has gone, a tray that starts after the window, and a panel's
+// restart: the window hidden to the tray is back when the tray goes, a
+// minimise hides it only while a tray shows the icon, a tray that comes
+// shows the current status, and the ERROR line comes once for each run of
+// failures.
+TEST_F(MainFrameTrayTest, SystemTrayThatComesAndGoesNeverLosesTheWindow)
+{
+    if (testsupport::findOnPath("trayer").empty())
+        GTEST_SKIP() << "trayer is not installed";
+    ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+    ASSERT_FALSE(ui::TrayIcon::IsAvailable()) << "a system tray runs on the test's display already";
+    enum class Step {
+        StartTray,
+        EndTray,   // as when a panel crashes
+        Minimise,
+        Shown,     // the window is on the screen (waited for)
+        Hidden,    // the window is hidden
+        InTray,    // a tray shows the icon with the current status (waited for)
+        NotInTray, // no tray shows it (waited for)
+    };
+    using enum Step;
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+        std::size_t errors;  // ERROR lines about the icon in the end
+    };
+    const Row rows[] = {
+        {"the tray ends while the window is hidden", {StartTray, InTray, Minimise, Hidden, EndTray, Shown, NotInTray}, 1},
+        {"the tray gone, then a minimise", {StartTray, InTray, EndTray, NotInTray, Minimise, Shown}, 1},
+        {"a tray that starts after the window", {NotInTray, Minimise, Shown, StartTray, InTray, Minimise, Hidden}, 1},
+        {"a panel's restart, twice",
+         {StartTray, InTray, Minimise, Hidden, EndTray, Shown, StartTray, InTray, Minimise, Hidden, EndTray, Shown},
+         2},
+    };
+    // The size the frame paints the icon at.
+    const auto iconSize = [&] {
+        const int size = wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, frame.get());
+        return size > 0 ? size : frame->FromDIP(16);
+    };
+    auto& log = testsupport::LogCapture::instance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        std::unique_ptr<testsupport::XEmbedTray> tray;
+        const bool trayFirst = row.steps.front() == StartTray;
+        if (trayFirst)
+            tray = std::make_unique<testsupport::XEmbedTray>(scratch.path().string());
+        makeFrame();
+        for (std::size_t index = trayFirst ? 1 : 0; index < row.steps.size(); ++index) {
+            SCOPED_TRACE(index);
+            switch (row.steps[index]) {
+            case StartTray:
+                tray = std::make_unique<testsupport::XEmbedTray>(scratch.path().string());
+                ASSERT_TRUE(tray->IsRunning()) << "trayer did not start";
+                break;
+            case EndTray:
+                tray->End();
+                break;
+            case Minimise:
+                minimise();
+                break;
+            case Shown: {
+                const auto start = std::chrono::steady_clock::now();
+                EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->IsShown(); })) << "the window stayed hidden";
+                std::cout << row.what << ": shown after "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                   start)
+                                 .count()
+                          << " ms\n";
+                break;
+            }
+            case Hidden:
+                EXPECT_FALSE(frame->IsShown());
+                break;
+            case InTray:
+                ASSERT_TRUE(tray && tray->IsRunning());
+                EXPECT_TRUE(testsupport::pumpUntil([&] {
+                    return frame->GetTrayIcon()->IsInNotificationArea() &&
+                           testsupport::trayStatusShownIn(tray->DockedPicture(), iconSize()) == frame->GetTrayStatus();
+                })) << "the tray does not show the icon";
+                break;
+            case NotInTray:
+                EXPECT_TRUE(testsupport::pumpUntil([&] { return !frame->GetTrayIcon()->IsInNotificationArea(); }))
+                    << "shown in a tray that is not there";
+                break;
+            }
+        }
+        testsupport::pumpEvents();
+        std::size_t errors = 0;
+        for (const std::string& line : log.errors())
+            errors += line.find("the notification area icon could not be set") != std::string::npos;
+        EXPECT_EQ(errors, row.errors);
+        frame->Destroy();
+        testsupport::pumpEvents();
+    }
+}
+

@@ -22,6 +22,9 @@
 #include "support/core/scratch_folder.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/status_notifier_watcher.h"
+#include "support/gui/tray_picture.h"
+#include "support/gui/window_manager.h"
+#include "support/gui/xembed_tray.h"
 #include "ui/main/tray_icon.h"
 // Last: Xlib's macros clash with names in the headers above.
 #include "support/gui/session_bus.h"
@@ -451,7 +454,8 @@ TEST_F(StatusNotifierTest, WithoutAWatcherTheSystemTrayServes)
     makeIcon();
     ASSERT_TRUE(settlesOn(ItemPlacement::Unshown));
     EXPECT_EQ(icon->ShowStatus(ui::NoResults, 16), ui::TrayIcon::Placement::Failed);
-    EXPECT_FALSE(icon->IsIconInstalled());
+    EXPECT_FALSE(icon->IsInNotificationArea());
+    EXPECT_TRUE(icon->IsIconInstalled()) << "not kept for a tray that comes later";
 
     ui::TrayIcon::SetAvailableForTesting(true);
     const int painted = icon->GetIconSetCount();
@@ -466,3 +470,86 @@ TEST_F(StatusNotifierTest, WithoutAWatcherTheSystemTrayServes)
     EXPECT_EQ(icon->ShowStatus(ui::AllAnswering, 16), ui::TrayIcon::Placement::Shown);
     EXPECT_FALSE(icon->IsIconInstalled());
 }
+
+namespace {
+
+// No status-notifier panel, and the toolkit's own answers about the older
+// system tray: a real one (trayer) comes and goes.
+class SystemTrayTest : public StatusNotifierTest {
+protected:
+    void SetUp() override
+    {
+        StatusNotifierTest::SetUp();
+        ui::TrayIcon::SetAvailableForTesting(std::nullopt);
+        if (testsupport::findOnPath("trayer").empty())
+            GTEST_SKIP() << "trayer is not installed";
+        ASSERT_FALSE(ui::TrayIcon::IsAvailable()) << "a system tray runs on the test's display already";
+    }
+
+    std::unique_ptr<testsupport::XEmbedTray> startTray()
+    {
+        auto tray = std::make_unique<testsupport::XEmbedTray>(scratch.path().string());
+        EXPECT_TRUE(tray->IsRunning()) << "trayer did not start";
+        return tray;
+    }
+
+    // The tray holds the icon and draws the picture of `status`.
+    bool showsStatus(const testsupport::XEmbedTray& tray, int status)
+    {
+        return testsupport::pumpUntil([&] {
+            return icon->IsInNotificationArea() &&
+                   testsupport::trayStatusShownIn(tray.DockedPicture(), kSize) == status;
+        });
+    }
+
+    static constexpr int kSize = 16;
+};
+
+} // namespace
+
+// The icon is shown only while a tray holds it, stays installed without
+// one, and is told to the owner at each change; a tray that comes later
+// docks it with the status set while there was none.
+TEST_F(SystemTrayTest, IconFollowsATrayThatComesAndGoes)
+{
+    using Placement = ui::TrayIcon::Placement;
+    makeIcon();
+    ASSERT_TRUE(settlesOn(ItemPlacement::Unshown));
+    testsupport::pumpEvents();
+    EXPECT_EQ(icon->ShowStatus(ui::NoResults, kSize), Placement::Failed);
+    EXPECT_EQ(icon->ShowStatus(ui::Outage, kSize), Placement::Failed);
+    EXPECT_TRUE(icon->IsIconInstalled()) << "nothing for a later tray to dock";
+    EXPECT_FALSE(icon->IsInNotificationArea());
+
+    int told = areaChanges;
+    auto tray = startTray();
+    ASSERT_TRUE(tray->IsRunning());
+    EXPECT_TRUE(showsStatus(*tray, ui::Outage)) << "the later tray does not show the status set before it came";
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return areaChanges == told + 1; })) << "the owner is not told";
+    EXPECT_EQ(icon->ShowStatus(ui::AllAnswering, kSize), Placement::Shown);
+    EXPECT_TRUE(showsStatus(*tray, ui::AllAnswering));
+
+    told = areaChanges;
+    tray->End();
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !icon->IsInNotificationArea(); })) << "shown in a tray that ended";
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return areaChanges == told + 1; })) << "the owner is not told";
+    EXPECT_EQ(icon->ShowStatus(ui::Outage, kSize), Placement::Failed);
+    EXPECT_TRUE(icon->IsIconInstalled());
+
+    // A new icon while a tray runs waits for the tray to dock it.
+    tray = startTray();
+    ASSERT_TRUE(showsStatus(*tray, ui::Outage));
+    icon.reset();
+    makeIcon();
+    ASSERT_TRUE(settlesOn(ItemPlacement::Unshown));
+    testsupport::pumpEvents();
+    told = areaChanges;
+    EXPECT_EQ(icon->ShowStatus(ui::NoResults, kSize), Placement::Pending);
+    EXPECT_FALSE(icon->IsInNotificationArea());
+    EXPECT_TRUE(showsStatus(*tray, ui::NoResults));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return areaChanges == told + 1; }));
+    EXPECT_EQ(icon->ShowStatus(ui::NoResults, kSize), Placement::Shown);
+    testsupport::pumpEvents();
+    EXPECT_EQ(areaChanges, told + 1) << "told of a change that was none";
+}
+
