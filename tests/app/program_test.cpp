@@ -314,20 +314,7 @@ TEST_F(ProgramFixture, StatusNotifierPanelHidesRestoresAndExits)
     ASSERT_TRUE(waitFor([&] { return desktop.windowsOf(pid).count(*window) == 1; }, 20s))
         << "Activate did not bring the window back";
 
-    const platform::glib::Variant layout = panel.menuLayout({});
-    ASSERT_TRUE(layout) << panel.lastError();
-    const platform::glib::Variant root(g_variant_get_child_value(layout.get(), 1));
-    const platform::glib::Variant children(g_variant_get_child_value(root.get(), 2));
-    ASSERT_EQ(g_variant_n_children(children.get()), 3u);
-    const platform::glib::Variant boxed(g_variant_get_child_value(children.get(), 2));
-    const platform::glib::Variant exitEntry(g_variant_get_variant(boxed.get()));
-    gint32 exitId = 0;
-    g_variant_get_child(exitEntry.get(), 0, "i", &exitId);
-    ASSERT_TRUE(panel.callItem(Item::kMenuPath, "com.canonical.dbusmenu", "Event",
-                               g_variant_new("(is@vu)", exitId, "clicked", g_variant_new_variant(g_variant_new_int32(0)),
-                                             0u),
-                               {}))
-        << panel.lastError();
+    ASSERT_TRUE(panel.clickMenuEntry(testsupport::kPanelExitEntry, {})) << panel.lastError();
     answerQuitQuestion(pid, *window);
     const auto status = waitForExit(pid, kStartLimit);
     ASSERT_TRUE(status.has_value()) << "Exit from the menu did not end the program";

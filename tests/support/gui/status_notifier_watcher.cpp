@@ -242,4 +242,37 @@ glib::Variant FakeStatusNotifierWatcher::menuLayout(const Pump& pump)
                     g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), pump);
 }
 
+std::optional<int> FakeStatusNotifierWatcher::menuEntryId(std::size_t index, const Pump& pump)
+{
+    const glib::Variant layout = menuLayout(pump);
+    if (!layout)
+        return std::nullopt;
+    const glib::Variant root(g_variant_get_child_value(layout.get(), 1));
+    const glib::Variant children(g_variant_get_child_value(root.get(), 2));
+    if (index >= g_variant_n_children(children.get())) {
+        lastError_ = "the menu has " + std::to_string(g_variant_n_children(children.get())) + " entries";
+        return std::nullopt;
+    }
+    const glib::Variant boxed(g_variant_get_child_value(children.get(), index));
+    const glib::Variant entry(g_variant_get_variant(boxed.get()));
+    gint32 id = 0;
+    g_variant_get_child(entry.get(), 0, "i", &id);
+    return id;
+}
+
+bool FakeStatusNotifierWatcher::clickMenuEntry(std::size_t index, const Pump& pump)
+{
+    const std::optional<int> id = menuEntryId(index, pump);
+    if (!id)
+        return false;
+    const glib::Variant menu = itemProperty("Menu", pump);
+    if (!menu)
+        return false;
+    const std::string path = g_variant_get_string(menu.get(), nullptr);
+    return static_cast<bool>(callItem(path.c_str(), "com.canonical.dbusmenu", "Event",
+                                      g_variant_new("(is@vu)", *id, "clicked",
+                                                    g_variant_new_variant(g_variant_new_int32(0)), 0u),
+                                      pump));
+}
+
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "platform/gtk/glib_handles.h"
 
 namespace testsupport {
+
+// The program's tray menu as a panel lists it: Restore, a separator, Exit.
+constexpr std::size_t kPanelExitEntry = 2;
 
 class FakeStatusNotifierWatcher {
 public:
@@ -51,6 +55,11 @@ public:
     platform::glib::Variant itemProperty(const char* name, const Pump& pump);
     // The menu's layout (GetLayout of the root, all levels, all properties).
     platform::glib::Variant menuLayout(const Pump& pump);
+    // The id of the root menu's entry at `index`, as a panel reads it from
+    // the layout; nullopt (with lastError) when the menu has no such entry.
+    std::optional<int> menuEntryId(std::size_t index, const Pump& pump);
+    // A click on that entry, as a panel sends it.
+    bool clickMenuEntry(std::size_t index, const Pump& pump);
     const std::string& lastError() const { return lastError_; }
 
 private:

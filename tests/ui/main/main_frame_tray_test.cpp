@@ -159,19 +159,12 @@ TEST_F(MainFrameTrayTest, ExitFromThePanelsMenuAsksTheQuitQuestion)
     minimise();
     ASSERT_FALSE(frame->IsShown());
 
-    const glib::Variant layout = watcher->menuLayout(pump);
-    ASSERT_TRUE(layout) << watcher->lastError();
-    const glib::Variant root(g_variant_get_child_value(layout.get(), 1));
-    const glib::Variant children(g_variant_get_child_value(root.get(), 2));
-    ASSERT_EQ(g_variant_n_children(children.get()), 3u);
-    const glib::Variant boxed(g_variant_get_child_value(children.get(), 2));
-    const glib::Variant exitEntry(g_variant_get_variant(boxed.get()));
-    gint32 exitId = 0;
-    g_variant_get_child(exitEntry.get(), 0, "i", &exitId);
+    const std::optional<int> exitId = watcher->menuEntryId(testsupport::kPanelExitEntry, pump);
+    ASSERT_TRUE(exitId) << watcher->lastError();
 
     testsupport::modalDialogs().answer(wxID_NO);
     ASSERT_TRUE(call(platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu", "Event",
-                     g_variant_new("(is@vu)", exitId, "clicked", g_variant_new_variant(g_variant_new_int32(0)), 0u)));
+                     g_variant_new("(is@vu)", *exitId, "clicked", g_variant_new_variant(g_variant_new_int32(0)), 0u)));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return testsupport::modalDialogs().dialogs().size() == 1; }))
         << "no quit question";
     EXPECT_EQ(testsupport::modalDialogs().dialogs()[0].title, _("Quit Tallowbrook"));
