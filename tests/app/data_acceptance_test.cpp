@@ -73,11 +73,7 @@ protected:
     // The sidebar's buttons stand at its foot, the host rows' delete icons at
     // their right end; the window is laid out the same on every start.
     wxPoint settingsSpot(Window frame) { return fromBottom(frame, 55, 22); }
-    void clickColors(Window frame)
-    {
-        const wxPoint spot = fromBottom(frame, 150, 22);
-        desktop.click(frame, spot.x, spot.y);
-    }
+    wxPoint colorsSpot(Window frame) { return fromBottom(frame, 150, 22); }
     // The host list fills the sidebar's top, laid out as HostListLayout says.
     wxPoint deleteSpotOfFirstHost(Window frame, const std::vector<Target>& targets)
     {
@@ -346,13 +342,16 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     // The look, in the appearance popup.
     const auto before = desktop.mappedTopWindows();
     std::optional<Window> popup;
-    ASSERT_TRUE(untilTrue([&] { clickColors(*frame); }, [&] { return (popup = newTopWindow(before)).has_value(); }))
+    ASSERT_TRUE(clickUntil(*frame, colorsSpot(*frame), [&] { return (popup = newTopWindow(before)).has_value(); },
+                           "data-appearance-not-opened"))
         << "the appearance popup did not open";
-    ASSERT_TRUE(untilTrue([&] { desktop.click(*popup, themeRow.x, themeRow.y); },
-                          [&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); }))
+    ASSERT_TRUE(clickUntil(*popup, themeRow,
+                           [&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); },
+                           "data-theme-not-taken"))
         << readAll(configFile());
-    clickColors(*frame);
-    ASSERT_TRUE(waitFor([&] { return desktop.mappedTopWindows().count(*popup) == 0; }, 20s));
+    ASSERT_TRUE(clickUntil(*frame, colorsSpot(*frame),
+                           [&] { return desktop.mappedTopWindows().count(*popup) == 0; }, "data-appearance-not-closed"))
+        << "the appearance popup stayed open";
 
     // Language and scan period, in the settings.
     auto settings = openSettings(pid, *frame);
