@@ -28,8 +28,7 @@ command -v stress-ng >/dev/null || { echo "stress-ng is missing: run scripts/ins
 if [[ ! -d $build ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target tallowbrook test_app_program test_app_monitoring_acceptance \
-  test_app_data_acceptance >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
