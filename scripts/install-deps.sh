@@ -10,6 +10,7 @@ packages=(
   gettext xvfb xauth iproute2 util-linux openssl
   fonts-play python3-fonttools
   dbus-daemon dbus-bin dunst openbox ctwm trayer x11-utils x11-apps imagemagick
+  stress-ng
 )
 # npm fetches the headline font; a machine may already have its own Node.js.
 command -v npm >/dev/null || packages+=(npm)

@@ -72,10 +72,10 @@ protected:
 
     // The sidebar's buttons stand at its foot, the host rows' delete icons at
     // their right end; the window is laid out the same on every start.
-    void clickSettings(Window frame) { clickFromBottom(frame, 55, 22); }
-    void clickColors(Window frame) { clickFromBottom(frame, 150, 22); }
+    wxPoint settingsSpot(Window frame) { return fromBottom(frame, 55, 22); }
+    wxPoint colorsSpot(Window frame) { return fromBottom(frame, 150, 22); }
     // The host list fills the sidebar's top, laid out as HostListLayout says.
-    void clickDeleteOfFirstHost(Window frame, const std::vector<Target>& targets)
+    wxPoint deleteSpotOfFirstHost(Window frame, const std::vector<Target>& targets)
     {
         ui::HostListLayout layout;
         const auto rows = ui::buildHostListRows(targets, "Ungrouped");
@@ -84,16 +84,16 @@ protected:
         std::size_t row = 0;
         while (row < rows.size() && rows[row].isHeader)
             ++row;
-        ASSERT_LT(row, rows.size());
+        EXPECT_LT(row, rows.size());
         const double x = layout.ActionX(ui::HostListLayout::kDelete) + ui::HostListLayout::kIconSize / 2;
         const double y = layout.RowScreenY(row) + layout.RowHeight(row) / 2;
-        desktop.click(frame, static_cast<int>(x), static_cast<int>(y));
+        return wxPoint(static_cast<int>(x), static_cast<int>(y));
     }
     static constexpr int kSidebarWidth = 220;
 
-    void clickFromBottom(Window frame, int x, int fromBottom)
+    wxPoint fromBottom(Window frame, int x, int distance)
     {
-        desktop.click(frame, x, desktop.sizeOf(frame).second - fromBottom);
+        return wxPoint(x, desktop.sizeOf(frame).second - distance);
     }
 
     // The settings dialog built here is laid out as the program's is.
@@ -129,8 +129,17 @@ protected:
 
     std::optional<Window> openSettings(pid_t pid, Window frame, const std::string& title = "Settings")
     {
-        clickSettings(frame);
-        return waitForDialog(pid, title);
+        std::optional<Window> settings;
+        clickUntil(frame, settingsSpot(frame),
+                   [&] { return (settings = waitForDialog(pid, title, 0s)).has_value(); }, "data-settings-not-opened");
+        return settings;
+    }
+
+    // Presses a button that closes the dialog.
+    void pressToClose(pid_t pid, Window dialog, wxPoint spot, const std::string& name)
+    {
+        ASSERT_TRUE(clickUntil(dialog, spot, [&] { return desktop.windowsOf(pid).count(dialog) == 0; }, name))
+            << "the dialog stayed open";
     }
 
     // Opens the settings and presses one of its buttons.
@@ -138,8 +147,7 @@ protected:
     {
         const auto settings = openSettings(pid, frame);
         ASSERT_TRUE(settings) << "the settings did not open";
-        desktop.click(*settings, spot.x, spot.y);
-        ASSERT_TRUE(waitUntilGone(pid, *settings));
+        pressToClose(pid, *settings, spot, "data-settings-button-not-taken");
     }
 
     // The toolkit's file chooser takes a typed path: in the save form in its
@@ -167,16 +175,14 @@ protected:
     {
         const auto box = waitForDialog(pid, title);
         ASSERT_TRUE(box) << "no \"" << title << "\" box";
-        clickBoxButton(*box, ui::MessageDialog::Info, wxID_OK);
-        ASSERT_TRUE(waitUntilGone(pid, *box));
+        ASSERT_TRUE(pressBoxButton(pid, *box, ui::MessageDialog::Info, wxID_OK, "data-info-not-confirmed"));
     }
 
     void answerQuestion(pid_t pid, const std::string& title)
     {
         const auto box = waitForDialog(pid, title);
         ASSERT_TRUE(box) << "no \"" << title << "\" question";
-        answerYes(*box);
-        ASSERT_TRUE(waitUntilGone(pid, *box));
+        ASSERT_TRUE(pressBoxButton(pid, *box, ui::MessageDialog::Question, wxID_YES, "data-question-not-answered"));
     }
 };
 
@@ -245,7 +251,9 @@ TEST_F(DataAcceptance, ExportDeleteEveryHostImportGivesTheSameHostsServicesAndOv
     std::vector<Target> listed = {watchedHost(server.port()), quietHost()};
     while (!listed.empty()) {
         SCOPED_TRACE(listed.size());
-        clickDeleteOfFirstHost(*frame, listed);
+        ASSERT_TRUE(clickUntil(*frame, deleteSpotOfFirstHost(*frame, listed),
+                               [&] { return waitForDialog(pid, "Delete target", 0s).has_value(); },
+                               "data-delete-not-asked"));
         answerQuestion(pid, "Delete target");
         listed.pop_back();
         // The list is drawn anew in the same step that deletes the row.
@@ -334,13 +342,16 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     // The look, in the appearance popup.
     const auto before = desktop.mappedTopWindows();
     std::optional<Window> popup;
-    ASSERT_TRUE(untilTrue([&] { clickColors(*frame); }, [&] { return (popup = newTopWindow(before)).has_value(); }))
+    ASSERT_TRUE(clickUntil(*frame, colorsSpot(*frame), [&] { return (popup = newTopWindow(before)).has_value(); },
+                           "data-appearance-not-opened"))
         << "the appearance popup did not open";
-    ASSERT_TRUE(untilTrue([&] { desktop.click(*popup, themeRow.x, themeRow.y); },
-                          [&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); }))
+    ASSERT_TRUE(clickUntil(*popup, themeRow,
+                           [&] { return setting(readAll(configFile()), "Theme") == std::to_string(kTheme); },
+                           "data-theme-not-taken"))
         << readAll(configFile());
-    clickColors(*frame);
-    ASSERT_TRUE(waitFor([&] { return desktop.mappedTopWindows().count(*popup) == 0; }, 20s));
+    ASSERT_TRUE(clickUntil(*frame, colorsSpot(*frame),
+                           [&] { return desktop.mappedTopWindows().count(*popup) == 0; }, "data-appearance-not-closed"))
+        << "the appearance popup stayed open";
 
     // Language and scan period, in the settings.
     auto settings = openSettings(pid, *frame);
@@ -349,8 +360,8 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
     pickFromChoice(*settings, spots.languageChoice, static_cast<int>(languageRow) + 1,
                    static_cast<int>(languages.size()) + 1);
     ASSERT_FALSE(HasFatalFailure());
-    desktop.click(*settings, spots.okButton.x, spots.okButton.y);
-    ASSERT_TRUE(waitUntilGone(pid, *settings));
+    pressToClose(pid, *settings, spots.okButton, "data-settings-ok-not-taken");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(setting(readAll(configFile()), "Language"), "de") << readAll(configFile());
 
     // Typed keys that come before the field has the focus are lost; the
@@ -386,9 +397,13 @@ TEST_F(DataAcceptance, ThemeLanguageAndScanPeriodSetInOneRunAreInForceInTheNext)
         << "the window is not in the chosen theme";
     settings = openSettings(pid, *frame, german);
     ASSERT_TRUE(settings) << "no settings titled \"" << german << "\"";
-    desktop.focus(*settings);
-    desktop.pressKey(XK_Escape);
-    ASSERT_TRUE(waitUntilGone(pid, *settings));
+    ASSERT_TRUE(untilTrue(
+        [&] {
+            desktop.focus(*settings);
+            desktop.pressKey(XK_Escape);
+        },
+        [&] { return desktop.windowsOf(pid).count(*settings) == 0; }))
+        << "Esc did not close the settings";
     closeAndExpectCleanExit(pid, *frame);
     std::string stored = readAll(configFile());
     EXPECT_EQ(setting(stored, "Theme"), std::to_string(kTheme)) << stored;

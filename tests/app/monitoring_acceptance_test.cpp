@@ -12,8 +12,6 @@
 #include <string>
 #include <thread>
 
-#include <wx/image.h>
-#include <wx/imagpng.h>
 #include <wx/textctrl.h>
 
 #include "appearance/colour_arithmetic.h"
@@ -23,6 +21,7 @@
 #include "platform/loopback_servers.h"
 #include "ui/controls/themed_button.h"
 #include "ui/controls/themed_choice.h"
+#include "ui/controls/themed_list_box.h"
 #include "ui/dialogs/add_target_window.h"
 #include "support/gui/gui_environment.h"
 #include "support/gui/program_fixture.h"
@@ -96,30 +95,15 @@ protected:
                 return wanted(last);
             },
             20s);
-        save(last, name);
+        savePicture(last, name);
         return seen;
-    }
-
-    void save(const Desktop::Picture& picture, const std::string& name)
-    {
-        if (picture.width <= 0)
-            return;
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        wxImage image(picture.width, picture.height);
-        unsigned char* data = image.GetData();
-        for (std::uint32_t pixel : picture.pixels) {
-            *data++ = static_cast<unsigned char>(pixel >> 16);
-            *data++ = static_cast<unsigned char>(pixel >> 8);
-            *data++ = static_cast<unsigned char>(pixel);
-        }
-        image.SaveFile(testsupport::screenshotPath(name), wxBITMAP_TYPE_PNG);
     }
 
     // Where the add dialog's parts lie, from one built here on a copy of the
     // catalogue the program will load.
     struct AddTargetSpots {
         wxPoint hostField, catalogueChoice, addButton, okButton;
+        wxRect servicesList;
         int serviceRow = 0;
         int serviceCount = 0;
     };
@@ -147,7 +131,14 @@ protected:
         const auto* host = testsupport::findChild<wxTextCtrl>(&model, [](wxTextCtrl*) { return true; });
         const auto* choice = testsupport::findChild<ui::ThemedChoice>(
             &model, [&](ui::ThemedChoice* c) { return static_cast<int>(c->GetCount()) == spots.serviceCount; });
-        EXPECT_TRUE(host && choice);
+        const auto* list = testsupport::findChild<ui::ThemedListBox>(&model, [](ui::ThemedListBox*) { return true; });
+        EXPECT_TRUE(host && choice && list);
+        if (list) {
+            const wxPoint middle = testsupport::centreInTopLevel(list);
+            // Inside its frame, which is drawn in a colour of its own.
+            spots.servicesList =
+                wxRect(middle - wxPoint(list->GetSize().x / 2, list->GetSize().y / 2), list->GetSize()).Deflate(4);
+        }
         if (host && choice) {
             spots.hostField = testsupport::centreInTopLevel(host);
             spots.catalogueChoice = testsupport::centreInTopLevel(choice);
@@ -160,12 +151,24 @@ protected:
     // the catalogue and added, the host typed, OK.
     void addTarget(pid_t pid, Window frame, const AddTargetSpots& spots, const std::string& host)
     {
-        desktop.click(frame, kSidebarWidth / 2, desktop.sizeOf(frame).second - 67);
-        const auto dialog = waitForDialog(pid, "Add New Target");
-        ASSERT_TRUE(dialog) << "the add dialog did not open";
+        std::optional<Window> dialog;
+        ASSERT_TRUE(clickUntil(frame, wxPoint(kSidebarWidth / 2, desktop.sizeOf(frame).second - 67),
+                               [&] { return (dialog = waitForDialog(pid, "Add New Target", 0s)).has_value(); },
+                               "acceptance-add-target-not-opened"))
+            << "the add dialog did not open";
         pickFromChoice(*dialog, spots.catalogueChoice, spots.serviceRow, spots.serviceCount);
         ASSERT_FALSE(HasFatalFailure());
-        desktop.click(*dialog, spots.addButton.x, spots.addButton.y);
+        // The new target's list of services starts empty: Add has taken
+        // once a row shows in it.
+        const wxRect& list = spots.servicesList;
+        ASSERT_TRUE(testsupport::textInk(desktop.capture(*dialog), list.x, list.y, list.width, list.height).empty());
+        ASSERT_TRUE(clickUntil(
+            *dialog, spots.addButton,
+            [&] {
+                return !testsupport::textInk(desktop.capture(*dialog), list.x, list.y, list.width, list.height).empty();
+            },
+            "acceptance-add-service-not-taken"))
+            << "the service was not added";
         // Typing reaches the field once it has the focus; the dialog says so
         // with its warning when the host stayed empty, and it is typed again.
         const bool closed = untilTrue(
@@ -184,7 +187,7 @@ protected:
             },
             [&] { return desktop.windowsOf(pid).count(*dialog) == 0; });
         if (!closed)
-            save(desktop.capture(desktop.root()), "acceptance-add-target-stuck");
+            saveScreen("acceptance-add-target-stuck");
         ASSERT_TRUE(closed) << "the add dialog stayed open";
     }
     static constexpr int kSidebarWidth = 220;
@@ -225,7 +228,7 @@ TEST_F(MonitoringAcceptance, ServerGoingSilentGivesOneOutageAlarmAndTheCardFollo
     ASSERT_GT(pid, 0);
     const auto window = waitForWindow(pid);
     ASSERT_TRUE(window) << output();
-    addTarget(pid, *window, spots, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(addTarget(pid, *window, spots, "127.0.0.1"));
 
     // Up: the first pass answers and the card shows the latency.
     ASSERT_TRUE(waitForLog(kProbeLine + "0 ", 1, kPassLimit)) << log();

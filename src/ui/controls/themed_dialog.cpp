@@ -1,10 +1,13 @@
 #include "ui/controls/themed_dialog.h"
 
+#include <cstdint>
+
 #include <wx/toplevel.h>
 
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "platform/gtk/title_bar_attributes.h"
+#include "platform/gtk/user_input_time.h"
 #include "ui/controls/scaled_accent.h"
 #include "ui/controls/themed_button.h"
 
@@ -62,8 +65,11 @@ void ThemedDialog::SetDefaultButton(ThemedButton* button)
         return;
     button->SetPrimary(1);
     button->SetFocus();
-    CallAfter([this] {
-        if (defaultButton_)
+    // The toolkit handles queued input before queued calls: a click or key
+    // that came first (a list opened, a field chosen) keeps its focus.
+    const std::uint32_t inputBefore = platform::lastUserInputTime();
+    CallAfter([this, inputBefore] {
+        if (defaultButton_ && platform::lastUserInputTime() == inputBefore)
             defaultButton_->SetFocus();
     });
 }

@@ -51,7 +51,8 @@ public:
     // Stores the button Enter activates when the focus is not on a push
     // button; when not null also makes it primary and gives it the focus
     // (again once pending events have run, so it wins over the focus the
-    // toolkit sets while the dialog is first shown).
+    // toolkit sets while the dialog is first shown, though not over a click
+    // or key of the user's that came in the meantime).
     void SetDefaultButton(ThemedButton* button);
     ThemedButton* GetDefaultButton() const { return defaultButton_; }
 

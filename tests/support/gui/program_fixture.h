@@ -18,10 +18,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <wx/colour.h>
 #include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/stdpaths.h>
 #include <wx/window.h>
 
@@ -29,9 +33,12 @@
 #include "core/service.h"
 #include "core/target.h"
 #include "support/core/scratch_folder.h"
+#include "support/gui/gui_environment.h"
 #include "ui/controls/message_dialog.h"
+#include "ui/controls/themed_choice.h"
 // Last: Xlib's macros clash with names in the headers above.
 #include "support/gui/program_process.h"
+#include "support/gui/text_ink.h"
 
 namespace testsupport {
 
@@ -273,19 +280,157 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the themed choice at `choice` in `dialog` and clicks entry `row`
-    // of its list, which shows all `rows` entries in rows of one height.
+    // Saves what the screen shows as `name` in the screenshot folder.
+    void saveScreen(const std::string& name) { savePicture(desktop.capture(desktop.root()), name); }
+
+    void savePicture(const Desktop::Picture& picture, const std::string& name)
+    {
+        if (picture.width <= 0)
+            return;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        wxImage image(picture.width, picture.height);
+        unsigned char* data = image.GetData();
+        for (std::uint32_t pixel : picture.pixels) {
+            *data++ = static_cast<unsigned char>(pixel >> 16);
+            *data++ = static_cast<unsigned char>(pixel >> 8);
+            *data++ = static_cast<unsigned char>(pixel);
+        }
+        image.SaveFile(screenshotPath(name), wxBITMAP_TYPE_PNG);
+    }
+
+    // Clicks `spot` of `window` until `done` holds: a click that reaches a
+    // window still coming up can be lost. False, with the screen saved as
+    // `name`, when it never takes.
+    bool clickUntil(Window window, wxPoint spot, const std::function<bool()>& done, const std::string& name)
+    {
+        if (untilTrue([&] { desktop.click(window, spot.x, spot.y); }, done))
+            return true;
+        saveScreen(name);
+        return false;
+    }
+
+    // Presses button `id` of the message box until the box is gone.
+    bool pressBoxButton(pid_t pid, Window box, int kind, int id, const std::string& name)
+    {
+        if (untilTrue([&] { clickBoxButton(box, kind, id); },
+                      [&] { return desktop.windowsOf(pid).count(box) == 0 || hasEnded(pid); }))
+            return true;
+        saveScreen(name);
+        return false;
+    }
+
+    // Picks entry `row` of the themed choice centred at `choice` in
+    // `dialog`, whose list shows all `rows` entries: opens the list, waits
+    // until it is drawn at its final size, clicks the row and waits until
+    // the closed choice shows that entry's text as the list drew it. Picks
+    // again when it does not; fails with the screen saved when it never does.
     void pickFromChoice(Window dialog, wxPoint choice, int row, int rows)
     {
-        const auto before = desktop.mappedTopWindows();
+        constexpr int kAttempts = 4;
+        const std::string name = "pick-from-choice-row-" + std::to_string(row);
+        std::string missed = "the list did not open";
         std::optional<Window> list;
-        ASSERT_TRUE(untilTrue([&] { desktop.click(dialog, choice.x, choice.y); },
-                              [&] { return (list = newTopWindow(before)).has_value(); }))
-            << "the list did not open";
-        const auto [width, height] = desktop.sizeOf(*list);
-        ASSERT_TRUE(untilTrue([&] { desktop.click(*list, width / 2, (2 * row + 1) * height / (2 * rows)); },
-                              [&] { return desktop.mappedTopWindows().count(*list) == 0; }))
-            << "the list stayed open";
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (!list || !desktop.mappedTopWindows().count(*list)) {
+                const auto before = desktop.mappedTopWindows();
+                list.reset();
+                if (!untilTrue([&] { desktop.click(dialog, choice.x, choice.y); },
+                               [&] { return (list = newTopWindow(before)).has_value(); })) {
+                    missed = "the list did not open";
+                    continue;
+                }
+            }
+            const std::optional<ChoiceList> shown = waitForChoiceList(*list, rows, row);
+            if (!shown) {
+                missed = "the list was never drawn whole at the size of its entries";
+                continue;
+            }
+            const TextInk wanted = shown->rowInk(row);
+            desktop.click(*list, shown->width / 2, shown->rowMiddle(row));
+            if (!waitFor([&] { return desktop.mappedTopWindows().count(*list) == 0; }, 4s)) {
+                missed = "the list stayed open";
+                continue;
+            }
+            const auto shows = [&] {
+                const auto area = closedChoiceArea(dialog, choice, *shown);
+                return area && sameText(textInk(desktop.capture(dialog), area->x, area->y, area->width, area->height),
+                                        wanted);
+            };
+            if (waitFor(shows, 5s))
+                return;
+            missed = "the choice shows another entry";
+        }
+        saveScreen(name);
+        FAIL() << "entry " << row << " of " << rows << " could not be picked in " << kAttempts
+               << " attempts: " << missed << " (screen saved as " << name << ".png)";
+    }
+
+    // A choice's open list as the screen shows it.
+    struct ChoiceList {
+        int left = 0, top = 0; // on the screen
+        int width = 0, height = 0;
+        int border = 0;
+        Desktop::Picture picture;
+
+        int rowMiddle(int row) const { return border + row * kRowHeight + kRowHeight / 2; }
+        // The row's text, clear of the row's edges and of the room a scroll
+        // bar or the closed choice's button takes on the right.
+        TextInk rowInk(int row) const
+        {
+            return textInk(picture, border + 1, border + row * kRowHeight + 1, width - 2 * border - kButtonRoom,
+                           kRowHeight - 2);
+        }
+    };
+    static constexpr int kRowHeight = ui::ThemedChoice::kRowHeightDip;
+    static constexpr int kButtonRoom = 2 * ui::ThemedChoice::kRowHeightDip;
+
+    // The list once it is mapped with room for exactly `rows` rows (and a
+    // thin border), shows text in row `row` and looks the same twice in a
+    // row: laid out and drawn.
+    std::optional<ChoiceList> waitForChoiceList(Window list, int rows, int row)
+    {
+        ChoiceList last;
+        std::optional<ChoiceList> settled;
+        waitFor(
+            [&] {
+                ChoiceList now;
+                std::tie(now.width, now.height) = desktop.sizeOf(list);
+                const auto origin = desktop.screenPoint(list, 0, 0);
+                const int spare = now.height - rows * kRowHeight;
+                if (!origin || spare < 0 || spare > 8 || spare % 2 != 0)
+                    return false;
+                std::tie(now.left, now.top) = *origin;
+                now.border = spare / 2;
+                now.picture = desktop.capture(desktop.root(), now.left, now.top, now.width, now.height);
+                const bool same = now.picture.width > 0 && now.width == last.width && now.height == last.height &&
+                                  now.left == last.left && now.top == last.top && now.picture.pixels == last.picture.pixels;
+                last = std::move(now);
+                if (same && !last.rowInk(row).empty())
+                    settled = last;
+                return settled.has_value();
+            },
+            10s);
+        if (!settled)
+            savePicture(last.picture, "choice-list-last-look");
+        return settled;
+    }
+
+    // Where the closed choice's text lies in `dialog`: the list hangs below
+    // (or above) the choice at its left edge, and `choice` is its centre.
+    std::optional<wxRect> closedChoiceArea(Window dialog, wxPoint choice, const ChoiceList& list)
+    {
+        const auto centre = desktop.screenPoint(dialog, choice.x, choice.y);
+        const auto origin = desktop.screenPoint(dialog, 0, 0);
+        if (!centre || !origin)
+            return std::nullopt;
+        const int top = list.top >= centre->second ? 2 * centre->second - list.top : list.top + list.height;
+        const int bottom = 2 * centre->second - top;
+        const int width = std::min(list.width, 2 * (centre->first - list.left));
+        // Clear of the control's edges, where the dialog's own colours begin.
+        constexpr int kMargin = 3;
+        return wxRect(list.left - origin->first + kMargin, std::min(top, bottom) - origin->second + kMargin,
+                      width - kButtonRoom - kMargin, std::abs(bottom - top) - 2 * kMargin);
     }
 
     bool waitUntilGone(pid_t pid, Window window, std::chrono::steady_clock::duration limit = 20s)

@@ -267,11 +267,18 @@ public:
     };
     Picture capture(Window window)
     {
-        Picture picture;
         const auto [width, height] = sizeOf(window);
+        return capture(window, 0, 0, width, height);
+    }
+    // A rectangle of the window; of the root window, the screen as it
+    // shows there, whichever windows make it up (a popup's own picture
+    // can be left blank by its toolkit while the screen shows it drawn).
+    Picture capture(Window window, int left, int top, int width, int height)
+    {
+        Picture picture;
         if (width <= 0 || height <= 0)
             return picture;
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+        XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (!image)
             return picture;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,12 @@
 #include "support/gui/modal_dialog_script.h"
 #include "support/gui/synthetic_input.h"
 #include "ui/controls/themed_button.h"
+#include "ui/controls/themed_choice.h"
 #include "ui/controls/themed_dialog.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -184,6 +190,62 @@ TEST_F(ThemedDialogTest, EscClosesADialogShownWithoutModalLoop)
     EXPECT_FALSE(hook(WXK_ESCAPE));
     testsupport::pumpEvents();
     EXPECT_FALSE(dialog->IsShown());
+}
+
+namespace {
+
+// A real left click on the middle of `window`, through the X server's input
+// queue as a mouse gives it. On return the toolkit holds it, queued ahead
+// of the calls that wait for an idle moment.
+void clickThroughServer(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    Display* display = gdk_x11_get_default_xdisplay();
+    XTestFakeMotionEvent(display, -1, rect.x + rect.width / 2, rect.y + rect.height / 2, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+} // namespace
+
+// On a busy machine the user's first click reaches the dialog before the
+// default button's second focus runs: what the click did stays, a field
+// keeps the focus and a choice's list stays open with it (a list that
+// loses it closes).
+TEST_F(ThemedDialogTest, ClickBeforeTheSecondFocusKeepsItsEffect)
+{
+    auto* choice = new ui::ThemedChoice(dialog, false);
+    choice->Append("first");
+    choice->Append("second");
+    choice->SetSelection(0);
+    dialog->GetSizer()->Add(choice, 0, wxEXPAND | wxALL, 10);
+    dialog->GetSizer()->SetSizeHints(dialog);
+    testsupport::pumpEvents();
+    struct Case {
+        const char* name;
+        wxWindow* clicked;
+        std::function<bool()> kept;
+    };
+    const std::vector<Case> cases = {
+        {"text field", dialog->field, [&] { return wxWindow::FindFocus() == dialog->field; }},
+        {"choice", choice,
+         [&] { return choice->IsPopupShown() && wxWindow::FindFocus() == choice->GetPopupControl()->GetControl(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->apply->SetFocus();
+        testsupport::pumpEvents();
+        dialog->SetDefaultButton(dialog->ok);
+        clickThroughServer(c.clicked);
+        EXPECT_TRUE(testsupport::pumpUntil(c.kept, std::chrono::seconds(5))) << "the click did not take";
+        testsupport::pumpEvents();
+        EXPECT_TRUE(c.kept());
+        EXPECT_NE(wxWindow::FindFocus(), dialog->ok);
+        if (choice->IsPopupShown())
+            choice->Dismiss();
+        testsupport::pumpEvents();
+    }
 }
 
 // Esc ends a modal dialog with wxID_CANCEL, also one with only a Close button.
