@@ -273,7 +273,7 @@ protected:
     void pressInSettings(pid_t pid, Window settingsWindow, const wxString& label)
     {
         const wxPoint spot = settingsButtonSpot(settingsWindow, label);
-        ASSERT_TRUE(untilTrue([&] { press(settingsWindow, spot.x, spot.y, 1); },
+        ASSERT_TRUE(untilTrue([&] { desktop.press(settingsWindow, spot.x, spot.y, 1); },
                               [&] { return desktop.windowsOf(pid).count(settingsWindow) == 0; }))
             << "the settings stayed open";
     }
@@ -290,28 +290,10 @@ protected:
                               [&] { return (trayMenu = newTopWindow(before)).has_value(); }))
             << "the menu did not open";
     }
-    // A press and, a moment later, the release of `button` at a point of the
-    // window: a window manager that takes the press first (openbox does, to
-    // raise the window) passes on a release sent at once only sometimes.
-    void press(Window window, int x, int y, unsigned button)
-    {
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(100ms);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
     void rightClick(Window window)
     {
         const auto [width, height] = desktop.sizeOf(window);
-        press(window, width / 2, height / 2, 3);
+        desktop.press(window, width / 2, height / 2, 3);
     }
 
     void enter(State state, pid_t pid, Window frame)

@@ -305,6 +305,23 @@ public:
         XFlush(display);
     }
 
+    // A press and, a moment later, the release of `button` at a point of the
+    // window, as a hand makes it: a window manager that takes the press first
+    // (openbox does, to raise the window) passes on a release sent at once
+    // only sometimes.
+    void press(Window window, int x, int y, unsigned button)
+    {
+        const auto point = screenPoint(window, x, y);
+        if (!point)
+            return;
+        XTestFakeMotionEvent(display, DefaultScreen(display), point->first, point->second, CurrentTime);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+    }
+
     // Gives the window the keyboard, as a window manager would on a click.
     void focus(Window window)
     {
