@@ -9,6 +9,7 @@
 #include <wx/evtloop.h>
 
 #include "app/app_paths.h"
+#include "app/scheduler_start.h"
 #include "app/single_instance_lock.h"
 #include "appearance/headline_fonts.h"
 #include "appearance/theme_registry.h"
@@ -19,6 +20,7 @@
 #include "core/languages.h"
 #include "core/logger.h"
 #include "core/target_store.h"
+#include "platform/process_limits.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/main/main_frame.h"
@@ -55,6 +57,7 @@ bool App::OnInit()
     std::error_code folderError;
     makeFolders(logFile.parent_path(), std::filesystem::perms::owner_all, folderError);
     gLogger.addSink(std::make_shared<FileLogger>(logFile.string()));
+    raiseOpenFileLimit();
 
     config = std::make_shared<AppConfig>();
     config->load();
@@ -100,7 +103,7 @@ bool App::OnInit()
 
     scheduler = std::make_unique<ScanScheduler>(config, database, frame);
     frame->SetScheduler(scheduler.get());
-    scheduler->start();
+    startScheduler(*scheduler);
 
     mainFrame = frame;
     closeRetry.SetOwner(this);

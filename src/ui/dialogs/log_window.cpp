@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include <wx/intl.h>
@@ -12,6 +13,7 @@
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "core/log_tail_reader.h"
+#include "core/logger.h"
 #include "platform/gtk/text_view_append.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/controls/themed_button.h"
@@ -46,7 +48,14 @@ LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file)
     CentreOnParent(wxBOTH);
     Bind(wxEVT_TIMER, &LogWindow::OnTimer, this);
     uiTimer.Start(kUiTickMs, wxTIMER_CONTINUOUS);
-    reader = std::thread([this] { ReaderLoop(); });
+    try {
+        reader = std::thread([this] { ReaderLoop(); });
+    } catch (const std::system_error& e) {
+        // The window still opens, and says why it stays empty.
+        gLogger.log(LogLevels::Error, "Log viewer: no thread to read the log: %s", e.what());
+        readerStartFailed = true;
+        loading = false;
+    }
 }
 
 LogWindow::~LogWindow()
@@ -237,6 +246,13 @@ void LogWindow::DrainPending()
 void LogWindow::UpdateStatus()
 {
     const wxString path = wxString::FromUTF8(logFile.string());
+    if (readerStartFailed) {
+        status->SetLabel(wxString::Format(
+            _("%s cannot be shown: the system gives Tallowbrook no more threads. Close this window and open it "
+              "again later."),
+            path));
+        return;
+    }
     status->SetLabel(wxString::Format(loading.load() ? _("Reading %s") : _("Watching %s"), path));
 }
 

@@ -87,6 +87,8 @@ private:
     std::function<void()> clearHook;
 
     std::thread reader;
+    // The system gave no thread for the reader: the window says so.
+    bool readerStartFailed = false;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> loading{true};
     // Counts the Clears; the reader reads the file again from its start after
