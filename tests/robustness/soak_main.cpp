@@ -8,10 +8,22 @@
 // start-up and is left out of the figures.
 //
 //   tb_soak PROGRAM PERIODS [TARGETS (500)] [none|tenth|third (third)]
+//
+// Set by soak.sh for the cases at the system's limits:
+//   TB_SOAK_NAMES=1        hosts by name: the answering ones in a hosts file
+//                          bind-mounted over /etc/hosts, on periods of their own
+//                          (31 to 50 s); the silent ones known only to a name
+//                          server that never answers (resolv.conf bind-mounted
+//                          too, in a mount namespace of this process's own)
+//   TB_SOAK_NOFILE=S:H     the program's soft and hard open-file limits
+//   TB_SOAK_THREADS=N      the program's threads refused past N (with
+//   TB_SOAK_SHIM=PATH      the preloaded thread_limit_shim.so)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -212,6 +224,93 @@ std::map<std::string, std::vector<double>> probeTimes(const fs::path& log, doubl
     return times;
 }
 
+// Whether each probe's status is the one its host's own servers give: the
+// answering servers accept TCP and answer HTTP with 200, and UDP port 9 is
+// closed (refused). Counts the answering hosts' probes that got another.
+std::size_t unearnedResults(const fs::path& log, double from, const std::set<std::string>& answering)
+{
+    std::size_t count = 0;
+    std::ifstream in(log);
+    std::string line;
+    const std::string marker = "] Scan probe: ";
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find(marker);
+        const std::size_t arrow = line.find(" => status=", at);
+        if (at == std::string::npos || arrow == std::string::npos)
+            continue;
+        std::tm local{};
+        if (line.size() < 25 || !strptime(line.c_str() + 1, "%Y-%m-%d %H:%M:%S", &local))
+            continue;
+        local.tm_isdst = -1;
+        if (static_cast<double>(std::mktime(&local)) < from)
+            continue;
+        const std::string key = line.substr(at + marker.size(), arrow - at - marker.size());
+        const std::size_t slash = key.find(" / ");
+        if (slash == std::string::npos || answering.count(key.substr(0, slash)) == 0)
+            continue;
+        const int status = std::atoi(line.c_str() + arrow + 11);
+        const int expected = key.substr(slash + 3) == "UDP" ? 2 : 0;
+        count += status != expected ? 1 : 0;
+    }
+    return count;
+}
+
+// Lines of the program's log that hold `text`.
+std::size_t logLinesWith(const fs::path& log, const std::string& text)
+{
+    std::size_t count = 0;
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// Open descriptors of the process.
+long openDescriptors(pid_t pid)
+{
+    std::error_code error;
+    long count = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
+// The soft open-file limit the process runs with, -1 when unknown.
+long openFileLimitOf(pid_t pid)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+        if (line.rfind("Max open files", 0) == 0)
+            return std::atol(line.c_str() + 14);
+    return -1;
+}
+
+// Gives this process a mount namespace of its own in which `hosts` and a
+// resolv.conf naming a loopback name server that never answers stand over the
+// system's files; the program started later inherits both. Returns the
+// silent server's socket, -1 on failure.
+int installNames(const fs::path& folder, const std::string& hosts)
+{
+    const int server = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = probetest::loopbackAddress("127.0.0.1", 53);
+    if (server < 0 || ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        std::fprintf(stderr, "port 53 on loopback: %s\n", std::strerror(errno));
+        return -1;
+    }
+    std::ofstream(folder / "resolv.conf") << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+    std::ofstream(folder / "hosts") << "127.0.0.1 localhost\n" << hosts;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount((folder / "resolv.conf").c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount((folder / "hosts").c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        std::fprintf(stderr, "no private mount namespace for the name files: %s\n", std::strerror(errno));
+        return -1;
+    }
+    return server;
+}
+
 struct Spread {
     double median = -1, p99 = -1, max = -1;
     std::size_t count = 0;
@@ -352,14 +451,25 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
 
     // Each target has an address of its own on 127.0.0.0/8.
-    std::vector<std::string> addresses, answering, silent;
+    const bool byName = std::getenv("TB_SOAK_NAMES") != nullptr;
+    std::vector<std::string> addresses, names, answering, silent;
     std::vector<bool> quiet;
+    std::string hostsFile;
+    std::map<std::string, int> ownPeriod;
     for (int i = 0; i < targetCount; ++i) {
         addresses.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
         quiet.push_back(silentEvery != 0 && i % silentEvery == silentEvery - 1);
+        names.push_back(byName ? "h" + std::to_string(i) + (quiet.back() ? ".silent.test" : ".answering.test")
+                               : addresses.back());
         (quiet.back() ? silent : answering).push_back(addresses.back());
+        if (byName && !quiet.back()) {
+            hostsFile += addresses.back() + " " + names.back() + "\n";
+            ownPeriod[names.back()] = 31 + i % 20;
+        }
     }
-    const std::set<std::string> silentSet(silent.begin(), silent.end());
+    std::set<std::string> silentSet, answeringSet;
+    for (int i = 0; i < targetCount; ++i)
+        (quiet[static_cast<std::size_t>(i)] ? silentSet : answeringSet).insert(names[static_cast<std::size_t>(i)]);
     std::optional<AnsweringServer> server;
     if (!answering.empty())
         server.emplace(answering);
@@ -373,6 +483,9 @@ int main(int argc, char** argv)
     const fs::path root = fs::temp_directory_path() / ("tb-soak-" + std::to_string(::getpid()));
     for (const char* folder : {"home", "config", "data/tallowbrook", "state", "cache", "tmp"})
         fs::create_directories(root / folder);
+    int nameServer = -1;
+    if (byName && (nameServer = installNames(root, hostsFile)) < 0)
+        return 2;
     std::ofstream(root / "config" / "tallowbrook.conf") << "[General]\nScanPeriod=30\n";
     {
         DatabaseManager db;
@@ -381,7 +494,9 @@ int main(int argc, char** argv)
             return 3;
         for (int i = 0; i < targetCount; ++i) {
             Target target;
-            target.hostname = addresses[static_cast<std::size_t>(i)];
+            target.hostname = names[static_cast<std::size_t>(i)];
+            if (const auto own = ownPeriod.find(target.hostname); own != ownPeriod.end())
+                target.scanPeriod = own->second;
             target.group = quiet[static_cast<std::size_t>(i)] ? "silent" : "answering";
             if (quiet[static_cast<std::size_t>(i)]) {
                 target.addService(Service("TCP", Protocol::TCP, silentPort, false));
@@ -396,17 +511,29 @@ int main(int argc, char** argv)
                 return 3;
         }
     }
-    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d periods\n", targetCount,
-                silent.size(), periods);
+    const char* const fileLimits = std::getenv("TB_SOAK_NOFILE");
+    const char* const threadLimit = std::getenv("TB_SOAK_THREADS");
+    const char* const shim = std::getenv("TB_SOAK_SHIM");
+    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d periods%s%s%s%s%s\n",
+                targetCount, silent.size(), periods,
+                byName ? "; by name, answering hosts on periods of 31-50 s, the name server silent" : "",
+                fileLimits ? "; open files (soft:hard) " : "", fileLimits ? fileLimits : "",
+                threadLimit ? "; threads refused past " : "", threadLimit ? threadLimit : "");
 
-    const pid_t pid = testsupport::spawnProgram(program,
-                                                {{"HOME", (root / "home").string()},
-                                                 {"XDG_CONFIG_HOME", (root / "config").string()},
-                                                 {"XDG_DATA_HOME", (root / "data").string()},
-                                                 {"XDG_STATE_HOME", (root / "state").string()},
-                                                 {"XDG_CACHE_HOME", (root / "cache").string()},
-                                                 {"TMPDIR", (root / "tmp").string()}},
-                                                (root / "output.txt").string());
+    std::map<std::string, std::string> environment{{"HOME", (root / "home").string()},
+                                                   {"XDG_CONFIG_HOME", (root / "config").string()},
+                                                   {"XDG_DATA_HOME", (root / "data").string()},
+                                                   {"XDG_STATE_HOME", (root / "state").string()},
+                                                   {"XDG_CACHE_HOME", (root / "cache").string()},
+                                                   {"TMPDIR", (root / "tmp").string()}};
+    if (threadLimit && shim) {
+        environment["LD_PRELOAD"] = shim;
+        environment["TB_THREAD_LIMIT"] = threadLimit;
+    }
+    std::vector<std::string> command{program};
+    if (fileLimits)
+        command = {"/usr/bin/prlimit", std::string("--nofile=") + fileLimits, "--", program};
+    const pid_t pid = testsupport::spawnCommand(command, environment, (root / "output.txt").string());
     testsupport::Desktop desktop;
     const auto window = desktop.waitForWindow(pid, "Tallowbrook", std::chrono::seconds(60));
     if (!window) {
@@ -428,6 +555,8 @@ int main(int argc, char** argv)
     Clock::time_point measureStart;
     int reported = 0;
     std::map<std::string, int> lateStates;
+    long samples = 0, mostDescriptors = 0;
+    const long programFileLimit = openFileLimitOf(pid);
     while (reported < periods && !testsupport::hasEnded(pid)) {
         std::string lateState;
         const long ms = pinger.roundTrip(2000, pid, lateState);
@@ -445,6 +574,8 @@ int main(int argc, char** argv)
         passLongest = std::max(passLongest, ms < 0 ? 2000 : ms);
         passLate += ms < 0 || ms > 100 ? 1 : 0;
         passThreads = std::max(passThreads, statusField(pid, "Threads"));
+        if (++samples % 10 == 0 && reported >= 1)
+            mostDescriptors = std::max(mostDescriptors, openDescriptors(pid));
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         if (elapsed >= 30 * (reported + 1)) {
             ++reported;
@@ -472,6 +603,12 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    const bool endedEarly = testsupport::hasEnded(pid);
+    if (endedEarly)
+        std::printf("the program ended during the run, after %lld s; see %s\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()),
+                    (root / "output.txt").c_str());
     const double measuredSeconds = std::chrono::duration<double>(Clock::now() - measureStart).count();
     const double cpuShare = 100.0 * (cpuSeconds(pid) - cpuFrom) / measuredSeconds;
     const long peakKiB = statusField(pid, "VmHWM");
@@ -489,8 +626,12 @@ int main(int argc, char** argv)
         std::vector<double>& gaps = silentSet.count(host) != 0 ? silentGaps : answeringGaps;
         std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
+        // A host on a period of its own is measured against a 30 s period:
+        // its own period taken off, 30 s added.
+        const auto own = ownPeriod.find(host);
+        const double shift = own == ownPeriod.end() ? 0.0 : own->second - 30.0;
         for (std::size_t i = 1; i < sorted.size(); ++i)
-            gaps.push_back(sorted[i] - sorted[i - 1]);
+            gaps.push_back(sorted[i] - sorted[i - 1] - shift);
         ++hostsProbed;
     }
     const Spread answeringSpread = spreadOf(answeringGaps), silentSpread = spreadOf(silentGaps);
@@ -498,6 +639,14 @@ int main(int argc, char** argv)
                 "silent median %.1f s, p99 %.1f s, max %.1f s (%zu); %zu host-services probed\n",
                 answeringSpread.median, answeringSpread.p99, answeringSpread.max, answeringSpread.count,
                 silentSpread.median, silentSpread.p99, silentSpread.max, silentSpread.count, hostsProbed);
+
+    const fs::path logFile = root / "state" / "tallowbrook" / "tallowbrook.log";
+    const std::size_t unearned = unearnedResults(logFile, measuredFrom, answeringSet);
+    const std::size_t limitErrors = logLinesWith(logFile, "could not be made: this program reached");
+    const std::size_t threadWarnings = logLinesWith(logFile, "the system refused a thread");
+    std::printf("limits: most descriptors %ld of %ld, %zu answering probes with a result their servers did not "
+                "give, %zu ERROR lines for the program's own limits, %zu WARN lines for refused threads\n",
+                mostDescriptors, programFileLimit, unearned, limitErrors, threadWarnings);
 
     // Close with probes running (silent servers hold them to their time-out).
     const auto closing = Clock::now();
@@ -522,6 +671,8 @@ int main(int argc, char** argv)
         ::kill(pid, SIGKILL);
         exitCode = 5;
     }
+    if (endedEarly)
+        exitCode = 7;
     std::printf("close: %s\n", closeText.c_str());
     if (!passMemory.empty())
         std::printf("memory: first measured period %ld KiB, last %ld KiB, highest %ld KiB, peak of the run %ld KiB\n",
@@ -538,10 +689,21 @@ int main(int argc, char** argv)
         std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f", g.median, g.p99, g.max);
         return std::string(text);
     };
-    std::printf("summary: | %d | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld ms | %.1f |\n", targetCount,
-                silence.c_str(), gapText(answeringSpread).c_str(), gapText(silentSpread).c_str(), rate, cpuShare,
+    std::string limitsText = byName ? "by name" : "addresses";
+    if (fileLimits)
+        limitsText += std::string(", files ") + fileLimits;
+    if (threadLimit)
+        limitsText += std::string(", threads ") + threadLimit;
+    std::printf("summary: | %d | %s | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld of %ld | %zu | %zu / %zu | %s | "
+                "%ld ms | %.1f |\n",
+                targetCount, silence.c_str(), limitsText.c_str(), gapText(answeringSpread).c_str(),
+                gapText(silentSpread).c_str(), rate, cpuShare,
                 passMemory.empty() ? 0.0 : *std::max_element(passMemory.begin(), passMemory.end()) / 1024.0,
-                mostThreads, longestBlock, passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
+                mostThreads, mostDescriptors, programFileLimit, unearned, limitErrors, threadWarnings,
+                endedEarly ? "ended early" : "ran", longestBlock,
+                passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
+    if (nameServer >= 0)
+        ::close(nameServer);
     if (!std::getenv("TB_SOAK_KEEP"))
         fs::remove_all(root);
     else
