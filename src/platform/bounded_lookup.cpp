@@ -22,6 +22,7 @@ struct NameLookups::Lookup {
     std::string host;
     addrinfo hints{};
     std::int64_t latestDeadline = 0;  // the last of its callers' deadlines
+    unsigned waiting = 0;             // callers waiting for it now
     bool running = false;
     bool done = false;
     bool dropped = false;  // every caller had gone before a thread was free
@@ -145,8 +146,9 @@ void NameLookups::threadLoop()
             return;
         const std::shared_ptr<Lookup> lookup = queue.front();
         queue.pop_front();
-        if (lookup->latestDeadline > monotonicMillis()) {
+        if (lookup->waiting > 0 && lookup->latestDeadline > monotonicMillis()) {
             lookup->running = true;
+            lookup->finished.notify_all();
             lock.unlock();
             AddressList out;
             const int code = resolver(lookup->host, nullptr, lookup->hints, out);
@@ -210,8 +212,16 @@ AddressList NameLookups::lookUp(const std::string& host, const std::string& serv
     }
     const std::shared_ptr<Lookup> lookup = slot;
     lookup->latestDeadline = std::max(lookup->latestDeadline, deadlineMs);
-    const auto left = std::chrono::milliseconds(std::max<std::int64_t>(deadlineMs - monotonicMillis(), 0));
-    if (!lookup->finished.wait_for(lock, left, [&] { return lookup->done; }) || lookup->dropped) {
+    ++lookup->waiting;
+    const auto until = [](std::int64_t at) {
+        return std::chrono::milliseconds(std::max<std::int64_t>(at - monotonicMillis(), 0));
+    };
+    const std::int64_t slotDeadline = std::min(deadlineMs, monotonicMillis() + kSlotWaitMs);
+    const bool started =
+        lookup->finished.wait_for(lock, until(slotDeadline), [&] { return lookup->done || lookup->running; });
+    const bool ended = started && lookup->finished.wait_for(lock, until(deadlineMs), [&] { return lookup->done; });
+    --lookup->waiting;  // a queued lookup nobody waits for is dropped
+    if (!ended || lookup->dropped) {
         // A name server that did not answer in time is the network's; a lookup
         // that never had a thread is ours.
         if (!lookup->running)

@@ -31,7 +31,8 @@ using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
 // of a small stack, one lookup per name at a time: callers asking for a name
 // whose lookup is queued or running share it until their own deadlines, and a
 // lookup that ends after them still frees its thread. A caller whose name
-// never got a thread before its deadline is told so (OwnLimit::LookupSlots).
+// got no thread within kSlotWaitMs (or its deadline) is told so
+// (OwnLimit::LookupSlots).
 class NameLookups {
 public:
     // The most lookup threads: each holds a socket for as long as a silent
@@ -40,6 +41,11 @@ public:
     static constexpr unsigned kMaxLookupThreads = 16;
     // The C library's resolver with its name service modules stays far below.
     static constexpr std::size_t kLookupStackBytes = 256 * 1024;
+    // How long a caller waits for its name's lookup to start. When every
+    // thread is held by a name server that does not answer, a probe waiting
+    // out its whole time-out would hold a probe worker that answering hosts
+    // need; a slot of a name server that answers frees within this.
+    static constexpr std::int64_t kSlotWaitMs = 1000;
 
     // The system's getaddrinfo by default (`service` may be null); it returns
     // a getaddrinfo code and leaves errno as the call left it.
