@@ -82,8 +82,9 @@ done
 echo
 echo "gaps in s as median / p99 / max (a host on a period of its own measured against 30 s); CPU as a share of"
 echo "one core; memory the highest resident size of a period; descriptors the most open of the soft limit;"
-echo "unearned: answering hosts' results their servers did not give; ERROR / WARN: log lines for own limits / refused threads"
-echo "| targets | silent | hosts, limits | answering hosts' gap | silent hosts' gap | results/s | CPU | MB | threads | descriptors | unearned | ERROR / WARN | program | GUI longest wait | load |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "unearned: answering hosts' results their servers did not give; ERROR / WARN: log lines for own limits / refused threads;"
+echo "log: the history the two log files of 16 MiB hold at this rate"
+echo "| targets | silent | hosts, limits | answering hosts' gap | silent hosts' gap | results/s | CPU | MB | threads | descriptors | unearned | ERROR / WARN | program | log | GUI longest wait | load |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 exit $status

@@ -266,6 +266,18 @@ std::size_t logLinesWith(const fs::path& log, const std::string& text)
     return count;
 }
 
+// Bytes of the log and the file it rolled over to.
+std::uintmax_t logBytes(const fs::path& log)
+{
+    std::error_code error;
+    std::uintmax_t total = 0;
+    for (const fs::path& file : {log, fs::path(log.string() + ".1")}) {
+        const std::uintmax_t size = fs::file_size(file, error);
+        total += error ? 0 : size;
+    }
+    return total;
+}
+
 // Open descriptors of the process.
 long openDescriptors(pid_t pid)
 {
@@ -556,6 +568,7 @@ int main(int argc, char** argv)
     int reported = 0;
     std::map<std::string, int> lateStates;
     long samples = 0, mostDescriptors = 0;
+    std::uintmax_t logFrom = 0;
     const long programFileLimit = openFileLimitOf(pid);
     while (reported < periods && !testsupport::hasEnded(pid)) {
         std::string lateState;
@@ -583,6 +596,7 @@ int main(int argc, char** argv)
             const std::int64_t stored = storedResults(database);
             const double load = loadAverage();
             if (reported == 1) {
+                logFrom = logBytes(root / "state" / "tallowbrook" / "tallowbrook.log");
                 measuredFrom = static_cast<double>(std::time(nullptr));
                 measureStart = Clock::now();
                 cpuFrom = cpuSeconds(pid);
@@ -641,6 +655,11 @@ int main(int argc, char** argv)
                 silentSpread.median, silentSpread.p99, silentSpread.max, silentSpread.count, hostsProbed);
 
     const fs::path logFile = root / "state" / "tallowbrook" / "tallowbrook.log";
+    // The log keeps its file and the one it rolled over to, 16 MiB each: at
+    // least one file's worth of history, at most two.
+    const double logRate = measuredSeconds > 0 ? static_cast<double>(logBytes(logFile) - logFrom) / measuredSeconds : 0;
+    const double fileMinutes = logRate > 0 ? 16.0 * 1024 * 1024 / logRate / 60 : 0;
+    std::printf("log: %.1f KiB/s; the log holds %.0f to %.0f minutes\n", logRate / 1024, fileMinutes, 2 * fileMinutes);
     const std::size_t unearned = unearnedResults(logFile, measuredFrom, answeringSet);
     const std::size_t limitErrors = logLinesWith(logFile, "could not be made: this program reached");
     const std::size_t threadWarnings = logLinesWith(logFile, "the system refused a thread");
@@ -695,12 +714,12 @@ int main(int argc, char** argv)
     if (threadLimit)
         limitsText += std::string(", threads ") + threadLimit;
     std::printf("summary: | %d | %s | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld of %ld | %zu | %zu / %zu | %s | "
-                "%ld ms | %.1f |\n",
+                "%.0f-%.0f min | %ld ms | %.1f |\n",
                 targetCount, silence.c_str(), limitsText.c_str(), gapText(answeringSpread).c_str(),
                 gapText(silentSpread).c_str(), rate, cpuShare,
                 passMemory.empty() ? 0.0 : *std::max_element(passMemory.begin(), passMemory.end()) / 1024.0,
                 mostThreads, mostDescriptors, programFileLimit, unearned, limitErrors, threadWarnings,
-                endedEarly ? "ended early" : "ran", longestBlock,
+                endedEarly ? "ended early" : "ran", fileMinutes, 2 * fileMinutes, longestBlock,
                 passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
     if (nameServer >= 0)
         ::close(nameServer);
