@@ -32,7 +32,7 @@ int smallerPointSize(const wxFont& font)
 
 } // namespace
 
-LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file)
+LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file, ThreadStarter startThread)
     : ThemedDialog(parent, _("Application Log"), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , logFile(std::move(file))
     , uiTimer(this)
@@ -49,12 +49,15 @@ LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file)
     Bind(wxEVT_TIMER, &LogWindow::OnTimer, this);
     uiTimer.Start(kUiTickMs, wxTIMER_CONTINUOUS);
     try {
-        reader = std::thread([this] { ReaderLoop(); });
+        std::function<void()> body = [this] { ReaderLoop(); };
+        reader = startThread ? startThread(std::move(body)) : std::thread(std::move(body));
     } catch (const std::system_error& e) {
         // The window still opens, and says why it stays empty.
         gLogger.log(LogLevels::Error, "Log viewer: no thread to read the log: %s", e.what());
         readerStartFailed = true;
         loading = false;
+        textView->SetValue(_("The log cannot be shown: the system gives Tallowbrook no more threads. Close this "
+                             "window and open it again later."));
     }
 }
 
@@ -207,7 +210,7 @@ void LogWindow::OnTimer(wxTimerEvent&)
     if (nowLoading != shownLoading) {
         shownLoading = nowLoading;
         UpdateStatus();
-        clearButton->Enable(!nowLoading && !textView->IsEmpty());
+        clearButton->Enable(!nowLoading && !readerStartFailed && !textView->IsEmpty());
     }
     // GTK lays appended text out over the next moments: keep to the end.
     if (followBottom)
@@ -247,10 +250,7 @@ void LogWindow::UpdateStatus()
 {
     const wxString path = wxString::FromUTF8(logFile.string());
     if (readerStartFailed) {
-        status->SetLabel(wxString::Format(
-            _("%s cannot be shown: the system gives Tallowbrook no more threads. Close this window and open it "
-              "again later."),
-            path));
+        status->SetLabel(path);
         return;
     }
     status->SetLabel(wxString::Format(loading.load() ? _("Reading %s") : _("Watching %s"), path));

@@ -27,7 +27,11 @@ class ThemedScrollBar;
 // "Clear" empties the view and the file.
 class LogWindow : public ThemedDialog {
 public:
-    LogWindow(wxWindow* parent, std::filesystem::path logFile);
+    // Starts the reader thread; throws std::system_error when the system
+    // gives no thread (a std::thread by default).
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+    LogWindow(wxWindow* parent, std::filesystem::path logFile, ThreadStarter startThread = {});
     ~LogWindow() override;
 
     void ApplyTheme() override;
