@@ -26,6 +26,7 @@ struct NameLookups::Lookup {
     bool running = false;
     bool done = false;
     bool dropped = false;  // every caller had gone before a thread was free
+    bool slow = false;     // counted in NameLookups::slowRunning
     int code = 0;
     int error = 0;
     AddressList result;
@@ -138,16 +139,30 @@ bool NameLookups::makeRoom()
 void NameLookups::threadLoop()
 {
     std::unique_lock<std::mutex> lock(mutex);
+    // Names the name server left unanswered last time take at most half the
+    // threads, so that names it answers keep the other half.
+    const unsigned slowShare = std::max(maxThreads / 2, 1u);
+    std::deque<std::shared_ptr<Lookup>>::iterator next;
+    const auto ready = [&] {
+        if (stopping)
+            return true;
+        next = std::find_if(queue.begin(), queue.end(), [&](const std::shared_ptr<Lookup>& l) {
+            return l->waiting == 0 || slowRunning < slowShare || unanswered.count(l->key) == 0;
+        });
+        return next != queue.end();
+    };
     for (;;) {
         ++idleThreads;
-        work.wait(lock, [this] { return stopping || !queue.empty(); });
+        work.wait(lock, ready);
         --idleThreads;
         if (stopping)
             return;
-        const std::shared_ptr<Lookup> lookup = queue.front();
-        queue.pop_front();
+        const std::shared_ptr<Lookup> lookup = *next;
+        queue.erase(next);
         if (lookup->waiting > 0 && lookup->latestDeadline > monotonicMillis()) {
             lookup->running = true;
+            lookup->slow = unanswered.count(lookup->key) != 0;
+            slowRunning += lookup->slow ? 1 : 0;
             lookup->finished.notify_all();
             lock.unlock();
             AddressList out;
@@ -157,6 +172,12 @@ void NameLookups::threadLoop()
             lookup->code = code;
             lookup->error = error;
             lookup->result = std::move(out);
+            if (lookup->slow) {
+                --slowRunning;
+                work.notify_all();  // a name held back may start now
+            }
+            if (lookup->waiting > 0)
+                unanswered.erase(lookup->key);  // in time for a caller
         } else {
             lookup->dropped = true;  // nobody waits for it any more
         }
@@ -221,6 +242,12 @@ AddressList NameLookups::lookUp(const std::string& host, const std::string& serv
         lookup->finished.wait_for(lock, until(slotDeadline), [&] { return lookup->done || lookup->running; });
     const bool ended = started && lookup->finished.wait_for(lock, until(deadlineMs), [&] { return lookup->done; });
     --lookup->waiting;  // a queued lookup nobody waits for is dropped
+    if (!ended && lookup->running && lookup->waiting == 0 && !lookup->slow) {
+        // It outlived every caller: the name server holds this name.
+        unanswered.insert(lookup->key);
+        lookup->slow = true;
+        ++slowRunning;
+    }
     if (!ended || lookup->dropped) {
         // A name server that did not answer in time is the network's; a lookup
         // that never had a thread is ours.

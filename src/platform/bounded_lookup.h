@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
 // on the caller's thread. Any other name is looked up by one of a few threads
 // of a small stack, one lookup per name at a time: callers asking for a name
 // whose lookup is queued or running share it until their own deadlines, and a
-// lookup that ends after them still frees its thread. A caller whose name
-// got no thread within kSlotWaitMs (or its deadline) is told so
+// lookup that ends after them still frees its thread. Names whose last
+// lookup outlived its callers take at most half the threads. A caller whose
+// name got no thread within kSlotWaitMs (or its deadline) is told so
 // (OwnLimit::LookupSlots).
 class NameLookups {
 public:
@@ -95,6 +97,10 @@ private:
     std::deque<std::shared_ptr<Lookup>> queue;
     // Lookups queued or running, by name and family.
     std::map<std::string, std::shared_ptr<Lookup>> byName;
+    // Names whose last lookup outlived every caller, and how many of their
+    // lookups run now.
+    std::set<std::string> unanswered;
+    unsigned slowRunning = 0;
 };
 
 // NameLookups::shared().lookUp.

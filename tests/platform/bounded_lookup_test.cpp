@@ -122,6 +122,11 @@ public:
         open.insert(host);
         changed.notify_all();
     }
+    void closeGate(const std::string& host)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open.erase(host);
+    }
     void openAll()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -267,6 +272,42 @@ TEST(NameLookupsTest, ALookupEndingAfterItsProbesDeadlineFreesItsSlot)
     EXPECT_EQ(resolver.callsFor("slow.test"), 1);
     EXPECT_EQ(resolver.callsFor("gone.test"), 0);
     EXPECT_EQ(lookups.threadCount(), 1u);
+}
+
+// Names whose lookups outlived their callers take at most half the threads:
+// a name the name server answers finds a thread while they wait.
+TEST(NameLookupsTest, NamesTheNameServerHoldsLeaveThreadsForTheOthers)
+{
+    GatedResolver resolver;
+    NameLookups lookups(2, resolver.seam(), {}, nullptr);
+    // The first round: both names hold a thread past their callers' deadlines.
+    const auto both = [&](int withinMs) {
+        auto first = std::async(std::launch::async, [&] { return ask(lookups, "held1.test", "80", withinMs); });
+        EXPECT_TRUE(resolver.waitForRunning(1));
+        auto second = std::async(std::launch::async, [&] { return ask(lookups, "held2.test", "80", withinMs); });
+        return std::make_pair(first.get(), second.get());
+    };
+    both(200);
+    resolver.openGate("held1.test");  // the late answers reach nobody
+    resolver.openGate("held2.test");
+    ASSERT_TRUE(resolver.waitForRunning(0));
+    resolver.closeGate("held1.test");
+    resolver.closeGate("held2.test");
+
+    // The next round: only one of them may take a thread, so a third name,
+    // asked while both are waiting, is looked up at once.
+    resolver.openGate("answered.test");
+    auto round = std::async(std::launch::async, [&] { return both(2000); });
+    ASSERT_TRUE(resolver.waitForRunning(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the second is queued
+    const Answer answered = ask(lookups, "answered.test", "80", 2000);
+    EXPECT_TRUE(answered.found);
+    EXPECT_EQ(answered.shortage, OwnLimit::None);
+    const auto [held1, held2] = round.get();
+    EXPECT_EQ(held1.shortage, OwnLimit::None) << "the one it held had a thread";
+    EXPECT_EQ(held2.shortage, OwnLimit::LookupSlots) << "the other waited for the held share";
+    EXPECT_EQ(resolver.callsFor("held2.test"), 1);
+    resolver.openAll();
 }
 
 // A name the hosts file answers is looked up at once on the caller's thread,
