@@ -176,8 +176,8 @@ void NameLookups::threadLoop()
                 --slowRunning;
                 work.notify_all();  // a name held back may start now
             }
-            if (lookup->waiting > 0)
-                unanswered.erase(lookup->key);  // in time for a caller
+            if (lookup->waiting > 0 && code != EAI_AGAIN)
+                unanswered.erase(lookup->key);  // answered in time for a caller
         } else {
             lookup->dropped = true;  // nobody waits for it any more
         }
