@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/app_paths.h"
+#include "app/scheduler_start.h"
 #include "app/single_instance_lock.h"
 #include "app/termination_signals.h"
 #include "appearance/headline_fonts.h"
@@ -16,6 +17,7 @@
 #include "core/languages.h"
 #include "core/logger.h"
 #include "core/target_store.h"
+#include "platform/process_limits.h"
 #include "scan/scan_scheduler.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/main/inner_loops.h"
@@ -45,6 +47,7 @@ bool App::OnInit()
     std::error_code folderError;
     makeFolders(logFile.parent_path(), std::filesystem::perms::owner_all, folderError);
     gLogger.addSink(std::make_shared<FileLogger>(logFile.string()));
+    raiseOpenFileLimit();
     if (StartEndedBySignal())
         return true;
 
@@ -99,7 +102,7 @@ bool App::OnInit()
 
     scheduler = std::make_unique<ScanScheduler>(config, database, frame);
     frame->SetScheduler(scheduler.get());
-    scheduler->start();
+    startScheduler(*scheduler);
 
     mainFrame = frame;
     return true;

@@ -147,6 +147,14 @@ static void warnThatEchoIsNotAllowed()
     });
 }
 
+// The outcome of a socket that could not be opened.
+static IcmpEcho::Outcome ownLimitOutcome(int error)
+{
+    IcmpEcho::Outcome outcome;
+    outcome.ownLimit = ownLimitOfErrno(error);
+    return outcome;
+}
+
 IcmpEcho::Outcome IcmpEcho::exchange(in_addr target, int timeoutMs, SocketKind kind)
 {
     if (kind == SocketKind::Automatic || kind == SocketKind::Datagram) {
@@ -159,14 +167,14 @@ IcmpEcho::Outcome IcmpEcho::exchange(in_addr target, int timeoutMs, SocketKind k
             ::setsockopt(socket.get(), SOL_IP, IP_RECVERR, &on, sizeof on);
             return exchangeOn(socket.get(), false, target, timeoutMs);
         }
-        if (kind == SocketKind::Datagram)
-            return Outcome{};
+        if (kind == SocketKind::Datagram || ownLimitOfErrno(errno) != OwnLimit::None)
+            return ownLimitOutcome(errno);
     }
     SocketHandle socket = SocketHandle::open(AF_INET, SOCK_RAW, IPPROTO_ICMP, true);
     if (!socket.valid()) {
         if (kind == SocketKind::Automatic && (errno == EPERM || errno == EACCES))
             warnThatEchoIsNotAllowed();
-        return Outcome{};
+        return ownLimitOutcome(errno);
     }
     // Let only echo replies and the error messages through; everything else
     // (every echo request on loopback among them) is dropped by the system.

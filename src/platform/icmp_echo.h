@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "scan/probe_result.h"
+
 // One ICMP echo exchange over IPv4. An ICMP datagram socket is used where the
 // system allows it (ping_group_range), else a raw socket (root or
 // CAP_NET_RAW). The echo request is built here, and only the reply that
@@ -40,6 +42,8 @@ public:
     struct Outcome {
         OutcomeKind kind = OutcomeKind::Error;
         std::int64_t roundTripMs = -1;
+        // An Error for want of this program's own resources (no socket).
+        OwnLimit ownLimit = OwnLimit::None;
     };
 
     // An ICMP echo request (type 8, code 0) with its checksum filled in.

@@ -47,18 +47,38 @@ ProbeResult make(ScanStatus status, std::int64_t latencyMs = -1)
     return result;
 }
 
+// A probe that could not be made for want of this program's own resources;
+// an ordinary Error when `limit` is None.
+ProbeResult ownLimitFailure(OwnLimit limit)
+{
+    ProbeResult result = make(ScanStatus::Error);
+    result.ownLimit = limit;
+    return result;
+}
+
+// The result of a socket that could not be opened, with errno as socket(2)
+// left it.
+ProbeResult socketFailure()
+{
+    return ownLimitFailure(ownLimitOfErrno(errno));
+}
+
 // The first IPv4 address of `host` for sockets of `socketType`, with `port`,
-// found before the probe's deadline.
+// found before the probe's deadline. On failure `failure` holds the probe's
+// result.
 bool resolveEndpoint(const std::string& host, std::uint16_t port, int socketType, sockaddr_in& out,
-                     std::int64_t deadline)
+                     std::int64_t deadline, ProbeResult& failure)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = socketType;
     hints.ai_flags = AI_NUMERICSERV;
-    const AddressList list = lookUpBefore(host, std::to_string(port), hints, deadline);
-    if (!list || list->ai_family != AF_INET || list->ai_addrlen < sizeof(sockaddr_in))
+    OwnLimit shortage = OwnLimit::None;
+    const AddressList list = lookUpBefore(host, std::to_string(port), hints, deadline, &shortage);
+    if (!list || list->ai_family != AF_INET || list->ai_addrlen < sizeof(sockaddr_in)) {
+        failure = ownLimitFailure(shortage);
         return false;
+    }
     std::memcpy(&out, list->ai_addr, sizeof out);
     return true;
 }
@@ -89,7 +109,7 @@ SocketHandle connectTcp(const sockaddr_in& address, std::int64_t deadline, bool 
 {
     SocketHandle socket = SocketHandle::open(AF_INET, SOCK_STREAM, IPPROTO_TCP, true);
     if (!socket.valid()) {
-        failure = make(ScanStatus::Error);
+        failure = socketFailure();
         return socket;
     }
     switch (connectWithDeadline(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address,
@@ -130,10 +150,8 @@ TcpStart startTcp(const std::string& host, std::uint16_t port, std::int32_t time
     // from the connect.
     start.deadline = deadlineAfter(monotonicMillis(), timeoutMs);
     sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_STREAM, address, start.deadline)) {
-        start.failure = make(ScanStatus::Error);
+    if (!resolveEndpoint(host, port, SOCK_STREAM, address, start.deadline, start.failure))
         return start;
-    }
     start.startedAt = monotonicMillis();
     start.socket = connectTcp(address, start.deadline, attemptFailureIsRefusal, start.failure);
     return start;
@@ -301,8 +319,9 @@ ProbeResult SensorPosix::probeIcmp(const std::string& host, std::int32_t timeout
 {
     const std::int64_t deadline = deadlineAfter(monotonicMillis(), timeoutMs);
     sockaddr_in endpoint{};
-    if (!resolveEndpoint(host, 0, SOCK_DGRAM, endpoint, deadline))
-        return make(ScanStatus::Error);
+    ProbeResult failure;
+    if (!resolveEndpoint(host, 0, SOCK_DGRAM, endpoint, deadline, failure))
+        return failure;
     const int left = remainingMillis(deadline);
     if (left <= 0)
         return make(ScanStatus::Timeout);
@@ -315,7 +334,7 @@ ProbeResult SensorPosix::probeIcmp(const std::string& host, std::int32_t timeout
     case IcmpEcho::OutcomeKind::Error:
         break;
     }
-    return make(ScanStatus::Error);
+    return ownLimitFailure(outcome.ownLimit);
 }
 
 ProbeResult SensorPosix::probeTcp(const std::string& host, std::uint16_t port, std::int32_t timeoutMs)
@@ -330,13 +349,14 @@ ProbeResult SensorPosix::probeUdp(const std::string& host, std::uint16_t port, s
 {
     const std::int64_t lookupDeadline = deadlineAfter(monotonicMillis(), timeoutMs);
     sockaddr_in address{};
-    if (!resolveEndpoint(host, port, SOCK_DGRAM, address, lookupDeadline))
-        return make(ScanStatus::Error);
+    ProbeResult failure;
+    if (!resolveEndpoint(host, port, SOCK_DGRAM, address, lookupDeadline, failure))
+        return failure;
     const std::vector<std::uint8_t> payload = UdpPayloadRegistry::instance().payloadFor(port);
 
     SocketHandle socket = SocketHandle::open(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!socket.valid())
-        return make(ScanStatus::Error);
+        return socketFailure();
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return make(ScanStatus::Error);
 

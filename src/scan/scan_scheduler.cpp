@@ -12,6 +12,7 @@
 #include "core/database_manager.h"
 #include "core/logger.h"
 #include "core/target_store.h"
+#include "platform/process_limits.h"
 #include "scan/scan_events.h"
 
 namespace {
@@ -56,6 +57,16 @@ std::int64_t wallClockSeconds()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+SizedThread startSizedThread(std::size_t stackBytes, std::function<void()> body)
+{
+    return SizedThread(stackBytes, std::move(body));
+}
+
+unsigned limitBit(OwnLimit limit)
+{
+    return 1u << static_cast<unsigned>(limit);
+}
+
 } // namespace
 
 ScanScheduler::ScanScheduler(std::shared_ptr<AppConfig> config_, std::shared_ptr<DatabaseManager> database_,
@@ -66,6 +77,7 @@ ScanScheduler::ScanScheduler(std::shared_ptr<AppConfig> config_, std::shared_ptr
     , clock(wallClockSeconds)
     , targetSource([] { return TargetStore::instance().snapshotTargets(); })
     , sensorFactory(createSensor)
+    , threadFactory(startSizedThread)
 {
 }
 
@@ -89,6 +101,11 @@ void ScanScheduler::setSensorFactory(SensorFactory factory)
     sensorFactory = std::move(factory);
 }
 
+void ScanScheduler::setThreadFactory(ThreadFactory factory)
+{
+    threadFactory = std::move(factory);
+}
+
 void ScanScheduler::setAutomaticTicks(bool automatic)
 {
     automaticTicks = automatic;
@@ -99,6 +116,13 @@ void ScanScheduler::setPoolLimits(unsigned base, unsigned max, std::chrono::mill
     baseWorkers = std::max(base, 1u);
     maxWorkers = std::max(max, baseWorkers);
     extraIdleTime = idleTime;
+    poolLimitsSet = true;
+}
+
+unsigned ScanScheduler::workerCapFor(std::uint64_t openFileLimit, unsigned base)
+{
+    const std::uint64_t room = openFileLimit > kReservedDescriptors ? openFileLimit - kReservedDescriptors : 0;
+    return static_cast<unsigned>(std::max<std::uint64_t>(std::min<std::uint64_t>(room, kMaxProbeWorkers), base));
 }
 
 unsigned ScanScheduler::runningWorkers()
@@ -143,6 +167,11 @@ void ScanScheduler::start()
         workersAlive = 0;  // every worker was joined by the last stop
         workersBusy = 0;
         endedWorkers.clear();
+        if (!poolLimitsSet)
+            maxWorkers = workerCapFor(openFileLimit(), baseWorkers);
+        growthCeiling = maxWorkers;
+        threadRefusedInPass = false;
+        limitsSeenInPass = limitsReported = 0;
     }
     if (!automaticTicks && !sensor)
         sensor = std::shared_ptr<Sensor>(sensorFactory());
@@ -154,8 +183,16 @@ void ScanScheduler::start()
     if (n == 0)
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                 "no probe worker could be started");
-    schedulerThread = std::thread([this] { runGuarded("scheduler", [this] { schedulerLoop(); }); });
+    try {
+        schedulerThread = std::thread([this] { runGuarded("scheduler", [this] { schedulerLoop(); }); });
+    } catch (const std::system_error&) {
+        stop();  // joins the workers started above
+        throw;
+    }
     gLogger.log(LogLevels::Info, "Scan scheduler started with %u probe workers", n);
+    if (!poolLimitsSet)
+        gLogger.log(LogLevels::Info, "Scan scheduler: at most %u probe workers (open-file limit %llu)", maxWorkers,
+                    static_cast<unsigned long long>(openFileLimit()));
 }
 
 unsigned ScanScheduler::startWorkers(unsigned count)
@@ -170,17 +207,33 @@ unsigned ScanScheduler::startWorkers(unsigned count)
     for (; started < count; ++started) {
         const std::uint64_t serial = nextWorkerSerial++;
         try {
-            workers.emplace(serial, SizedThread(kWorkerStackBytes, [this, serial] {
+            workers.emplace(serial, threadFactory(kWorkerStackBytes, [this, serial] {
                                 runGuarded("probe worker", [this, serial] { workerLoop(serial); });
                             }));
         } catch (const std::system_error&) {
             break;  // the system gives no more threads: the pool works with those it has
         }
     }
-    if (started < count) {
+    if (started == count)
+        return started;
+    unsigned reached = 0, ceiling = 0;
+    bool firstRefusal = false;
+    {
         std::lock_guard<std::mutex> lock(queueMutex);
         workersAlive -= count - started;
+        reached = workersAlive;
+        // Below the count reached, so that the toolkit finds the threads it
+        // needs; workers above the ceiling end after their probe.
+        ceiling = std::max(reached > kToolkitThreadReserve ? reached - kToolkitThreadReserve : 0u, 1u);
+        firstRefusal = growthCeiling >= maxWorkers;
+        growthCeiling = std::min(growthCeiling, ceiling);
+        threadRefusedInPass = true;
     }
+    if (firstRefusal)
+        gLogger.log(LogLevels::Warn,
+                    "Scan scheduler: the system refused a thread at %u probe workers; the pool stays at most %u "
+                    "until a scan pass completes without a refusal",
+                    reached, ceiling);
     return started;
 }
 
@@ -196,10 +249,11 @@ void ScanScheduler::growPool()
         // Workers that wait on the database or the log, not on the network,
         // are no reason for more: those would only queue behind them.
         const unsigned probing = workersProbing.load();
+        const unsigned most = std::min(maxWorkers, growthCeiling);
         if (stopping || waitingHosts == 0 || workersBusy < workersAlive || probing * 2 < workersAlive ||
-            workersAlive >= maxWorkers)
+            workersAlive >= most)
             return;
-        wanted = static_cast<unsigned>(std::min<std::size_t>({waitingHosts, probing, maxWorkers - workersAlive}));
+        wanted = static_cast<unsigned>(std::min<std::size_t>({waitingHosts, probing, most - workersAlive}));
     }
     startWorkers(wanted);
 }
@@ -395,11 +449,13 @@ void ScanScheduler::workerLoop(std::uint64_t serial)
         // Whatever happens to this probe, its host is released again: a host
         // left marked in flight would never be probed again.
         bool passComplete = false;
+        bool leave = false;
         try {
-            ScanResult result = probe(job);
-            if (database)
-                database->saveScanResult(result);
-            postResult(std::move(result));
+            if (std::optional<ScanResult> result = probe(job)) {
+                if (database)
+                    database->saveScanResult(*result);
+                postResult(std::move(*result));
+            }
         } catch (const std::exception& e) {
             gLogger.log(LogLevels::Error, "Scan probe: %s / %s failed: %s", job.target->hostname.c_str(),
                         job.service.name.c_str(), e.what());
@@ -419,7 +475,15 @@ void ScanScheduler::workerLoop(std::uint64_t serial)
                 --jobsLeftInPass;
                 passComplete = jobsLeftInPass == 0;
             }
+            if (passComplete)
+                passCompleted();
             --workersBusy;
+            // Above the ceiling a refusal set: this thread makes room.
+            if (workersAlive > growthCeiling && !stopping) {
+                --workersAlive;
+                endedWorkers.push_back(serial);
+                leave = true;
+            }
         }
         // No wake-up: this worker looks for the host's next job itself, and a
         // worker that waits means no other job was ready before this one ended.
@@ -427,10 +491,38 @@ void ScanScheduler::workerLoop(std::uint64_t serial)
             gLogger.log(LogLevels::Info, "Scan scheduler: scan pass complete");
             queueEvent(EVT_SCAN_PASS_COMPLETE);
         }
+        if (leave)
+            return;
     }
 }
 
-ScanResult ScanScheduler::probe(const ScanJob& job)
+void ScanScheduler::passCompleted()
+{
+    if (!threadRefusedInPass)
+        growthCeiling = maxWorkers;
+    threadRefusedInPass = false;
+    // A limit not met in this pass is reported again when next met.
+    limitsReported &= limitsSeenInPass;
+    limitsSeenInPass = 0;
+}
+
+void ScanScheduler::noteOwnLimit(OwnLimit limit, const ScanJob& job)
+{
+    bool report = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        limitsSeenInPass |= limitBit(limit);
+        report = (limitsReported & limitBit(limit)) == 0;
+        limitsReported |= limitBit(limit);
+    }
+    if (report)
+        gLogger.log(LogLevels::Error,
+                    "Scan probe: %s / %s could not be made: this program reached %s. Such probes are not recorded "
+                    "(the host's card and uptime stay as they were) and are made again at their next turn",
+                    job.target->hostname.c_str(), job.service.name.c_str(), describeOwnLimit(limit));
+}
+
+std::optional<ScanResult> ScanScheduler::probe(const ScanJob& job)
 {
     const Target& target = *job.target;
     const Service& service = job.service;
@@ -458,6 +550,12 @@ ScanResult ScanScheduler::probe(const ScanJob& job)
                                          kProbeTimeoutMs);
             break;
         }
+    }
+    if (outcome.ownLimit != OwnLimit::None) {
+        noteOwnLimit(outcome.ownLimit, job);
+        gLogger.log(LogLevels::Debug, "Scan probe: %s / %s not made: %s", target.hostname.c_str(),
+                    service.name.c_str(), describeOwnLimit(outcome.ownLimit));
+        return std::nullopt;
     }
     gLogger.log(LogLevels::Info, "Scan probe: %s / %s => status=%d latency=%lld ms", target.hostname.c_str(),
                 service.name.c_str(), static_cast<int>(outcome.status),

@@ -2,6 +2,8 @@
 #include "platform/sensor_posix.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -517,6 +519,45 @@ TEST_F(SensorPosixTest, UnresolvableNameIsErrorForEveryProtocol)
         EXPECT_EQ(result.latencyMs, -1);
         EXPECT_EQ(result.details, "");
     }
+}
+
+// With every descriptor the open-file limit allows in use, socket(2) fails
+// with EMFILE: each probe says that this program's limit was reached, never
+// that the host failed.
+TEST_F(SensorPosixTest, ProbesWithoutADescriptorNameTheOpenFileLimit)
+{
+    TcpServer open([](const Connection&) {});
+    const auto probeAll = [&] {
+        return std::vector<ProbeResult>{
+            sensor.probeIcmp("127.0.0.1", 500),
+            sensor.probeTcp("127.0.0.1", open.port(), 500),
+            sensor.probeUdp("127.0.0.1", 53, 500),
+            sensor.probeHttp("127.0.0.1", open.port(), 200, 500),
+            sensor.probeHttps("127.0.0.1", open.port(), 200, 500),
+        };
+    };
+    // Once with descriptors, so that the sanitizers' type checks, which need a
+    // pipe of their own, have seen every call site before there is none.
+    probeAll();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &full), 0);
+    const std::vector<ProbeResult> results = probeAll();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    const char* const protocols[] = {"ICMP", "TCP", "UDP", "HTTP", "HTTPS"};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].status, ScanStatus::Error) << protocols[i];
+        EXPECT_EQ(results[i].ownLimit, OwnLimit::OpenFiles) << protocols[i];
+    }
+    // With descriptors to be had again, the same probe is an ordinary one.
+    const ProbeResult again = sensor.probeTcp("127.0.0.1", open.port(), 1000);
+    EXPECT_EQ(again.status, ScanStatus::Available);
+    EXPECT_EQ(again.ownLimit, OwnLimit::None);
 }
 
 // One prober shared by many threads, as the scan workers use it.

@@ -9,7 +9,15 @@
 # at the end one table of every case. No delay or loss is put on loopback
 # (these kernels have no netem): the silent hosts alone load the scheduler.
 #
-#   tests/robustness/soak.sh [--short] [--periods N] [TARGETS:none|tenth|third ...]
+#   tests/robustness/soak.sh [--short] [--periods N] [TARGETS:none|tenth|third[:LIMIT...] ...]
+#
+# LIMITs put the program at the system's limits:
+#   names        hosts by name: the answering ones in a hosts file, on periods
+#                of their own (31-50 s), the silent ones known only to a name
+#                server that never answers (in a mount namespace of the run's own)
+#   files=S:H    the program's soft and hard open-file limits (prlimit)
+#   threads=N    the program's threads refused past N (thread_limit_shim.so)
+# e.g. 2000:third:names:files=1024:1024 or 2000:third:names:threads=400.
 #
 # Without cases it runs 500 and 1000 targets with none, a tenth and a third
 # silent, 11 periods each (the first is the start-up, left out of the
@@ -26,8 +34,8 @@ while (($#)); do
   case $1 in
     --short) periods=3; short=1 ;;
     --periods) periods=$2; shift ;;
-    *:none | *:tenth | *:third) cases+=("$1") ;;
-    *) echo "usage: $0 [--short] [--periods N] [TARGETS:none|tenth|third ...]" >&2; exit 2 ;;
+    *:none | *:tenth | *:third | *:none:* | *:tenth:* | *:third:*) cases+=("$1") ;;
+    *) echo "usage: $0 [--short] [--periods N] [TARGETS:none|tenth|third[:LIMIT...] ...]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -43,14 +51,27 @@ build=$root/build-soak
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j6 --target tallowbrook tb_soak >/dev/null
+shim=$build/thread_limit_shim.so
+cc -shared -fPIC -O2 -o "$shim" "$root/tests/robustness/thread_limit_shim.c" -ldl -lpthread
 
 rows=()
 status=0
 for c in "${cases[@]}"; do
-  echo "== case ${c/:/ targets, silent: } ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+  IFS=: read -r -a fields <<<"$c"
+  count=${fields[0]} silence=${fields[1]}
+  settings=()
+  for ((i = 2; i < ${#fields[@]}; i++)); do
+    case ${fields[i]} in
+      names) settings+=(TB_SOAK_NAMES=1) ;;
+      files=*) settings+=("TB_SOAK_NOFILE=${fields[i]#files=}:${fields[i + 1]}"); ((++i)) ;;
+      threads=*) settings+=("TB_SOAK_THREADS=${fields[i]#threads=}" "TB_SOAK_SHIM=$shim") ;;
+      *) echo "unknown limit ${fields[i]}" >&2; exit 2 ;;
+    esac
+  done
+  echo "== case $count targets, silent: $silence ${settings[*]} ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
   out=$(mktemp)
-  if ! bash "$root/scripts/in-netns.sh" bash "$root/scripts/with-xvfb.sh" \
-      "$build/bin/tb_soak" "$build/bin/tallowbrook" "$periods" "${c%%:*}" "${c##*:}" |
+  if ! bash "$root/scripts/in-netns.sh" env "${settings[@]}" bash "$root/scripts/with-xvfb.sh" \
+      "$build/bin/tb_soak" "$build/bin/tallowbrook" "$periods" "$count" "$silence" |
       tee "$out"; then
     status=1
   fi
@@ -59,8 +80,11 @@ for c in "${cases[@]}"; do
 done
 
 echo
-echo "gaps in s as median / p99 / max; CPU as a share of one core; memory the highest resident size of a period"
-echo "| targets | silent | answering hosts' gap | silent hosts' gap | results/s | CPU | MB | threads | GUI longest wait | load |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "gaps in s as median / p99 / max (a host on a period of its own measured against 30 s); CPU as a share of"
+echo "one core; memory the highest resident size of a period; descriptors the most open of the soft limit;"
+echo "unearned: answering hosts' results their servers did not give; ERROR / WARN: log lines for own limits / refused threads;"
+echo "log: the history the two log files of 16 MiB hold at this rate"
+echo "| targets | silent | hosts, limits | answering hosts' gap | silent hosts' gap | results/s | CPU | MB | threads | descriptors | unearned | ERROR / WARN | program | log | GUI longest wait | load |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 exit $status

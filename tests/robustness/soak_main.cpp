@@ -8,6 +8,16 @@
 // start-up and is left out of the figures.
 //
 //   tb_soak PROGRAM PERIODS [TARGETS (500)] [none|tenth|third (third)]
+//
+// Set by soak.sh for the cases at the system's limits:
+//   TB_SOAK_NAMES=1        hosts by name: the answering ones in a hosts file
+//                          bind-mounted over /etc/hosts, on periods of their own
+//                          (31 to 50 s); the silent ones known only to a name
+//                          server that never answers (resolv.conf bind-mounted
+//                          too, in a mount namespace of this process's own)
+//   TB_SOAK_NOFILE=S:H     the program's soft and hard open-file limits
+//   TB_SOAK_THREADS=N      the program's threads refused past N (with
+//   TB_SOAK_SHIM=PATH      the preloaded thread_limit_shim.so)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -39,12 +49,15 @@
 #include "core/database_manager.h"
 #include "core/target.h"
 #include "platform/loopback_servers.h"
+#include "robustness/soak_readings.h"
 #include "support/gui/program_process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using namespace soak;
 
 int listenOn(const std::string& address, std::uint16_t port, int backlog)
 {
@@ -153,64 +166,6 @@ private:
     int fd;
     std::vector<int> fillers;
 };
-
-// A numeric field of /proc/PID/status ("VmRSS", "Threads"), -1 when absent.
-long statusField(pid_t pid, const std::string& name)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(name + ":", 0) == 0)
-            return std::atol(line.c_str() + name.size() + 1);
-    return -1;
-}
-
-// User plus system CPU time of the process, in seconds.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; fields >> field; ++i) {  // field 3 is the state
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// The completion time of every probe the program logged after `from`
-// (seconds since the epoch), by host and service, from lines such as
-// "[2024-05-01 12:00:00.123] [INFO] Scan probe: HOST / SERVICE => status=0 ...".
-std::map<std::string, std::vector<double>> probeTimes(const fs::path& log, double from)
-{
-    std::map<std::string, std::vector<double>> times;
-    std::ifstream in(log);
-    std::string line;
-    const std::string marker = "] Scan probe: ";
-    while (std::getline(in, line)) {
-        const std::size_t at = line.find(marker);
-        const std::size_t arrow = line.find(" => ", at);
-        if (line.size() < 25 || line[0] != '[' || at == std::string::npos || arrow == std::string::npos)
-            continue;
-        std::tm local{};
-        if (!strptime(line.c_str() + 1, "%Y-%m-%d %H:%M:%S", &local))
-            continue;
-        local.tm_isdst = -1;
-        const double when = static_cast<double>(std::mktime(&local)) + std::atoi(line.c_str() + 21) / 1000.0;
-        if (when >= from)
-            times[line.substr(at + marker.size(), arrow - at - marker.size())].push_back(when);
-    }
-    return times;
-}
 
 struct Spread {
     double median = -1, p99 = -1, max = -1;
@@ -352,14 +307,25 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
 
     // Each target has an address of its own on 127.0.0.0/8.
-    std::vector<std::string> addresses, answering, silent;
+    const bool byName = std::getenv("TB_SOAK_NAMES") != nullptr;
+    std::vector<std::string> addresses, names, answering, silent;
     std::vector<bool> quiet;
+    std::string hostsFile;
+    std::map<std::string, int> ownPeriod;
     for (int i = 0; i < targetCount; ++i) {
         addresses.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
         quiet.push_back(silentEvery != 0 && i % silentEvery == silentEvery - 1);
+        names.push_back(byName ? "h" + std::to_string(i) + (quiet.back() ? ".silent.test" : ".answering.test")
+                               : addresses.back());
         (quiet.back() ? silent : answering).push_back(addresses.back());
+        if (byName && !quiet.back()) {
+            hostsFile += addresses.back() + " " + names.back() + "\n";
+            ownPeriod[names.back()] = 31 + i % 20;
+        }
     }
-    const std::set<std::string> silentSet(silent.begin(), silent.end());
+    std::set<std::string> silentSet, answeringSet;
+    for (int i = 0; i < targetCount; ++i)
+        (quiet[static_cast<std::size_t>(i)] ? silentSet : answeringSet).insert(names[static_cast<std::size_t>(i)]);
     std::optional<AnsweringServer> server;
     if (!answering.empty())
         server.emplace(answering);
@@ -373,6 +339,9 @@ int main(int argc, char** argv)
     const fs::path root = fs::temp_directory_path() / ("tb-soak-" + std::to_string(::getpid()));
     for (const char* folder : {"home", "config", "data/tallowbrook", "state", "cache", "tmp"})
         fs::create_directories(root / folder);
+    int nameServer = -1;
+    if (byName && (nameServer = installNames(root, hostsFile)) < 0)
+        return 2;
     std::ofstream(root / "config" / "tallowbrook.conf") << "[General]\nScanPeriod=30\n";
     {
         DatabaseManager db;
@@ -381,7 +350,9 @@ int main(int argc, char** argv)
             return 3;
         for (int i = 0; i < targetCount; ++i) {
             Target target;
-            target.hostname = addresses[static_cast<std::size_t>(i)];
+            target.hostname = names[static_cast<std::size_t>(i)];
+            if (const auto own = ownPeriod.find(target.hostname); own != ownPeriod.end())
+                target.scanPeriod = own->second;
             target.group = quiet[static_cast<std::size_t>(i)] ? "silent" : "answering";
             if (quiet[static_cast<std::size_t>(i)]) {
                 target.addService(Service("TCP", Protocol::TCP, silentPort, false));
@@ -396,17 +367,29 @@ int main(int argc, char** argv)
                 return 3;
         }
     }
-    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d periods\n", targetCount,
-                silent.size(), periods);
+    const char* const fileLimits = std::getenv("TB_SOAK_NOFILE");
+    const char* const threadLimit = std::getenv("TB_SOAK_THREADS");
+    const char* const shim = std::getenv("TB_SOAK_SHIM");
+    std::printf("soak: %d targets (%zu silent), 3 services each, scan period 30 s, %d periods%s%s%s%s%s\n",
+                targetCount, silent.size(), periods,
+                byName ? "; by name, answering hosts on periods of 31-50 s, the name server silent" : "",
+                fileLimits ? "; open files (soft:hard) " : "", fileLimits ? fileLimits : "",
+                threadLimit ? "; threads refused past " : "", threadLimit ? threadLimit : "");
 
-    const pid_t pid = testsupport::spawnProgram(program,
-                                                {{"HOME", (root / "home").string()},
-                                                 {"XDG_CONFIG_HOME", (root / "config").string()},
-                                                 {"XDG_DATA_HOME", (root / "data").string()},
-                                                 {"XDG_STATE_HOME", (root / "state").string()},
-                                                 {"XDG_CACHE_HOME", (root / "cache").string()},
-                                                 {"TMPDIR", (root / "tmp").string()}},
-                                                (root / "output.txt").string());
+    std::map<std::string, std::string> environment{{"HOME", (root / "home").string()},
+                                                   {"XDG_CONFIG_HOME", (root / "config").string()},
+                                                   {"XDG_DATA_HOME", (root / "data").string()},
+                                                   {"XDG_STATE_HOME", (root / "state").string()},
+                                                   {"XDG_CACHE_HOME", (root / "cache").string()},
+                                                   {"TMPDIR", (root / "tmp").string()}};
+    if (threadLimit && shim) {
+        environment["LD_PRELOAD"] = shim;
+        environment["TB_THREAD_LIMIT"] = threadLimit;
+    }
+    std::vector<std::string> command{program};
+    if (fileLimits)
+        command = {"/usr/bin/prlimit", std::string("--nofile=") + fileLimits, "--", program};
+    const pid_t pid = testsupport::spawnCommand(command, environment, (root / "output.txt").string());
     testsupport::Desktop desktop;
     const auto window = desktop.waitForWindow(pid, "Tallowbrook", std::chrono::seconds(60));
     if (!window) {
@@ -428,6 +411,9 @@ int main(int argc, char** argv)
     Clock::time_point measureStart;
     int reported = 0;
     std::map<std::string, int> lateStates;
+    long samples = 0, mostDescriptors = 0;
+    std::uintmax_t logFrom = 0;
+    const long programFileLimit = openFileLimitOf(pid);
     while (reported < periods && !testsupport::hasEnded(pid)) {
         std::string lateState;
         const long ms = pinger.roundTrip(2000, pid, lateState);
@@ -445,6 +431,8 @@ int main(int argc, char** argv)
         passLongest = std::max(passLongest, ms < 0 ? 2000 : ms);
         passLate += ms < 0 || ms > 100 ? 1 : 0;
         passThreads = std::max(passThreads, statusField(pid, "Threads"));
+        if (++samples % 10 == 0 && reported >= 1)
+            mostDescriptors = std::max(mostDescriptors, openDescriptors(pid));
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         if (elapsed >= 30 * (reported + 1)) {
             ++reported;
@@ -452,6 +440,7 @@ int main(int argc, char** argv)
             const std::int64_t stored = storedResults(database);
             const double load = loadAverage();
             if (reported == 1) {
+                logFrom = logBytes(root / "state" / "tallowbrook" / "tallowbrook.log");
                 measuredFrom = static_cast<double>(std::time(nullptr));
                 measureStart = Clock::now();
                 cpuFrom = cpuSeconds(pid);
@@ -472,6 +461,12 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    const bool endedEarly = testsupport::hasEnded(pid);
+    if (endedEarly)
+        std::printf("the program ended during the run, after %lld s; see %s\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()),
+                    (root / "output.txt").c_str());
     const double measuredSeconds = std::chrono::duration<double>(Clock::now() - measureStart).count();
     const double cpuShare = 100.0 * (cpuSeconds(pid) - cpuFrom) / measuredSeconds;
     const long peakKiB = statusField(pid, "VmHWM");
@@ -489,8 +484,12 @@ int main(int argc, char** argv)
         std::vector<double>& gaps = silentSet.count(host) != 0 ? silentGaps : answeringGaps;
         std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
+        // A host on a period of its own is measured against a 30 s period:
+        // its own period taken off, 30 s added.
+        const auto own = ownPeriod.find(host);
+        const double shift = own == ownPeriod.end() ? 0.0 : own->second - 30.0;
         for (std::size_t i = 1; i < sorted.size(); ++i)
-            gaps.push_back(sorted[i] - sorted[i - 1]);
+            gaps.push_back(sorted[i] - sorted[i - 1] - shift);
         ++hostsProbed;
     }
     const Spread answeringSpread = spreadOf(answeringGaps), silentSpread = spreadOf(silentGaps);
@@ -498,6 +497,19 @@ int main(int argc, char** argv)
                 "silent median %.1f s, p99 %.1f s, max %.1f s (%zu); %zu host-services probed\n",
                 answeringSpread.median, answeringSpread.p99, answeringSpread.max, answeringSpread.count,
                 silentSpread.median, silentSpread.p99, silentSpread.max, silentSpread.count, hostsProbed);
+
+    const fs::path logFile = root / "state" / "tallowbrook" / "tallowbrook.log";
+    // The log keeps its file and the one it rolled over to, 16 MiB each: at
+    // least one file's worth of history, at most two.
+    const double logRate = measuredSeconds > 0 ? static_cast<double>(logBytes(logFile) - logFrom) / measuredSeconds : 0;
+    const double fileMinutes = logRate > 0 ? 16.0 * 1024 * 1024 / logRate / 60 : 0;
+    std::printf("log: %.1f KiB/s; the log holds %.0f to %.0f minutes\n", logRate / 1024, fileMinutes, 2 * fileMinutes);
+    const std::size_t unearned = unearnedResults(logFile, measuredFrom, answeringSet);
+    const std::size_t limitErrors = logLinesWith(logFile, "could not be made: this program reached");
+    const std::size_t threadWarnings = logLinesWith(logFile, "the system refused a thread");
+    std::printf("limits: most descriptors %ld of %ld, %zu answering probes with a result their servers did not "
+                "give, %zu ERROR lines for the program's own limits, %zu WARN lines for refused threads\n",
+                mostDescriptors, programFileLimit, unearned, limitErrors, threadWarnings);
 
     // Close with probes running (silent servers hold them to their time-out).
     const auto closing = Clock::now();
@@ -522,6 +534,8 @@ int main(int argc, char** argv)
         ::kill(pid, SIGKILL);
         exitCode = 5;
     }
+    if (endedEarly)
+        exitCode = 7;
     std::printf("close: %s\n", closeText.c_str());
     if (!passMemory.empty())
         std::printf("memory: first measured period %ld KiB, last %ld KiB, highest %ld KiB, peak of the run %ld KiB\n",
@@ -538,10 +552,21 @@ int main(int argc, char** argv)
         std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f", g.median, g.p99, g.max);
         return std::string(text);
     };
-    std::printf("summary: | %d | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld ms | %.1f |\n", targetCount,
-                silence.c_str(), gapText(answeringSpread).c_str(), gapText(silentSpread).c_str(), rate, cpuShare,
+    std::string limitsText = byName ? "by name" : "addresses";
+    if (fileLimits)
+        limitsText += std::string(", files ") + fileLimits;
+    if (threadLimit)
+        limitsText += std::string(", threads ") + threadLimit;
+    std::printf("summary: | %d | %s | %s | %s | %s | %.0f | %.0f %% | %.0f | %ld | %ld of %ld | %zu | %zu / %zu | %s | "
+                "%.0f-%.0f min | %ld ms | %.1f |\n",
+                targetCount, silence.c_str(), limitsText.c_str(), gapText(answeringSpread).c_str(),
+                gapText(silentSpread).c_str(), rate, cpuShare,
                 passMemory.empty() ? 0.0 : *std::max_element(passMemory.begin(), passMemory.end()) / 1024.0,
-                mostThreads, longestBlock, passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
+                mostThreads, mostDescriptors, programFileLimit, unearned, limitErrors, threadWarnings,
+                endedEarly ? "ended early" : "ran", fileMinutes, 2 * fileMinutes, longestBlock,
+                passMemory.empty() ? 0.0 : loadSum / static_cast<double>(passMemory.size()));
+    if (nameServer >= 0)
+        ::close(nameServer);
     if (!std::getenv("TB_SOAK_KEEP"))
         fs::remove_all(root);
     else

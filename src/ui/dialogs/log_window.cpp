@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include <wx/intl.h>
@@ -12,6 +13,7 @@
 #include "appearance/theme.h"
 #include "appearance/theme_registry.h"
 #include "core/log_tail_reader.h"
+#include "core/logger.h"
 #include "platform/gtk/text_view_append.h"
 #include "ui/controls/message_dialog.h"
 #include "ui/controls/themed_button.h"
@@ -30,7 +32,7 @@ int smallerPointSize(const wxFont& font)
 
 } // namespace
 
-LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file)
+LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file, ThreadStarter startThread)
     : ThemedDialog(parent, _("Application Log"), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , logFile(std::move(file))
     , uiTimer(this)
@@ -46,7 +48,17 @@ LogWindow::LogWindow(wxWindow* parent, std::filesystem::path file)
     CentreOnParent(wxBOTH);
     Bind(wxEVT_TIMER, &LogWindow::OnTimer, this);
     uiTimer.Start(kUiTickMs, wxTIMER_CONTINUOUS);
-    reader = std::thread([this] { ReaderLoop(); });
+    try {
+        std::function<void()> body = [this] { ReaderLoop(); };
+        reader = startThread ? startThread(std::move(body)) : std::thread(std::move(body));
+    } catch (const std::system_error& e) {
+        // The window still opens, and says why it stays empty.
+        gLogger.log(LogLevels::Error, "Log viewer: no thread to read the log: %s", e.what());
+        readerStartFailed = true;
+        loading = false;
+        textView->SetValue(_("The log cannot be shown: the system gives Tallowbrook no more threads. Close this "
+                             "window and open it again later."));
+    }
 }
 
 LogWindow::~LogWindow()
@@ -198,7 +210,7 @@ void LogWindow::OnTimer(wxTimerEvent&)
     if (nowLoading != shownLoading) {
         shownLoading = nowLoading;
         UpdateStatus();
-        clearButton->Enable(!nowLoading && !textView->IsEmpty());
+        clearButton->Enable(!nowLoading && !readerStartFailed && !textView->IsEmpty());
     }
     // GTK lays appended text out over the next moments: keep to the end.
     if (followBottom)
@@ -237,6 +249,10 @@ void LogWindow::DrainPending()
 void LogWindow::UpdateStatus()
 {
     const wxString path = wxString::FromUTF8(logFile.string());
+    if (readerStartFailed) {
+        status->SetLabel(path);
+        return;
+    }
     status->SetLabel(wxString::Format(loading.load() ? _("Reading %s") : _("Watching %s"), path));
 }
 

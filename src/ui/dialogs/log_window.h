@@ -27,7 +27,11 @@ class ThemedScrollBar;
 // "Clear" empties the view and the file.
 class LogWindow : public ThemedDialog {
 public:
-    LogWindow(wxWindow* parent, std::filesystem::path logFile);
+    // Starts the reader thread; throws std::system_error when the system
+    // gives no thread (a std::thread by default).
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+    LogWindow(wxWindow* parent, std::filesystem::path logFile, ThreadStarter startThread = {});
     ~LogWindow() override;
 
     void ApplyTheme() override;
@@ -87,6 +91,8 @@ private:
     std::function<void()> clearHook;
 
     std::thread reader;
+    // The system gave no thread for the reader: the window says so.
+    bool readerStartFailed = false;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> loading{true};
     // Counts the Clears; the reader reads the file again from its start after

@@ -1,9 +1,12 @@
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
@@ -67,9 +70,9 @@ protected:
             sink->write(LogLevels::Info, entry(i));
     }
 
-    void open(wxSize size = wxDefaultSize)
+    void open(wxSize size = wxDefaultSize, ui::LogWindow::ThreadStarter startThread = {})
     {
-        window = new ui::LogWindow(nullptr, log);
+        window = new ui::LogWindow(nullptr, log, std::move(startThread));
         if (size != wxDefaultSize)
             window->SetSize(size);
         window->Show();
@@ -145,6 +148,30 @@ TEST_F(LogWindowTest, EmptyLogWatchesAndTheFirstLineEnablesClear)
     ASSERT_TRUE(waitForEntry(0));
     EXPECT_EQ(shown(), wxString::FromUTF8(entry(0)) + "\n");
     EXPECT_TRUE(clear->IsEnabled());
+}
+
+// Without a thread for the reader the window still opens and says why it
+// stays empty, instead of an exception out of the command that opened it.
+TEST_F(LogWindowTest, NoThreadForTheReaderIsSaidInTheWindow)
+{
+    logLines(0, 3);
+    open(wxDefaultSize, [](std::function<void()>) -> std::thread {
+        throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+    });
+    testsupport::pumpEvents(5);
+    EXPECT_TRUE(shown().StartsWith("The log cannot be shown: the system gives Tallowbrook no more threads."))
+        << shown();
+    EXPECT_TRUE(waitFor([&] { return status->GetLabel() == wxString::FromUTF8(log.string()); })) << status->GetLabel();
+    EXPECT_FALSE(clear->IsEnabled());
+    for (const int theme : {1, 0}) {
+        appearance::selectTheme(theme);
+        window->ApplyTheme();
+        testsupport::pumpEvents(10);
+        EXPECT_FALSE(
+            testsupport::saveScreenshot(window, theme == 1 ? "log_window_no_thread_dark" : "log_window_no_thread_light")
+                .empty());
+    }
+    window->StopReader();  // nothing to join
 }
 
 TEST_F(LogWindowTest, AMissingLogIsReadFromItsStartOnceItExists)
