@@ -249,9 +249,12 @@ AddressList NameLookups::lookUp(const std::string& host, const std::string& serv
         ++slowRunning;
     }
     if (!ended || lookup->dropped) {
-        // A name server that did not answer in time is the network's; a lookup
-        // that never had a thread is ours.
-        if (!lookup->running)
+        // A name server that did not answer in time is the network's, and so
+        // is a name held back because the name server left it unanswered last
+        // time: recording nothing for it would keep a host whose name no
+        // longer resolves looking as it was. Any other lookup that never had
+        // a thread is ours.
+        if (!lookup->running && unanswered.count(lookup->key) == 0)
             report(shortage, OwnLimit::LookupSlots);
         return {};
     }

@@ -34,7 +34,8 @@ using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
 // lookup that ends after them still frees its thread. Names whose last
 // lookup outlived its callers take at most half the threads. A caller whose
 // name got no thread within kSlotWaitMs (or its deadline) is told so
-// (OwnLimit::LookupSlots).
+// (OwnLimit::LookupSlots), unless its name is one of those: then the name
+// server's silence is what it met, and it fails as an unanswered lookup.
 class NameLookups {
 public:
     // The most lookup threads: each holds a socket for as long as a silent

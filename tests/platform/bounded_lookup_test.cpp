@@ -275,7 +275,8 @@ TEST(NameLookupsTest, ALookupEndingAfterItsProbesDeadlineFreesItsSlot)
 }
 
 // Names whose lookups outlived their callers take at most half the threads:
-// a name the name server answers finds a thread while they wait.
+// a name the name server answers finds a thread while they wait, and one of
+// them held back fails as the name server's failure, not for want of ours.
 TEST(NameLookupsTest, NamesTheNameServerHoldsLeaveThreadsForTheOthers)
 {
     GatedResolver resolver;
@@ -305,7 +306,9 @@ TEST(NameLookupsTest, NamesTheNameServerHoldsLeaveThreadsForTheOthers)
     EXPECT_EQ(answered.shortage, OwnLimit::None);
     const auto [held1, held2] = round.get();
     EXPECT_EQ(held1.shortage, OwnLimit::None) << "the one it held had a thread";
-    EXPECT_EQ(held2.shortage, OwnLimit::LookupSlots) << "the other waited for the held share";
+    EXPECT_FALSE(held2.found);
+    EXPECT_EQ(held2.shortage, OwnLimit::None)
+        << "the other, held back for the name server's silence, failed as the name server's";
     EXPECT_EQ(resolver.callsFor("held2.test"), 1);
     resolver.openAll();
 }
