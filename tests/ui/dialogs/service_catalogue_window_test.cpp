@@ -20,6 +20,15 @@ struct CatalogueProbe : ui::ServiceCatalogueWindow {
     std::vector<std::string> rows() const { return rowsOf(*servicesList); }
 };
 
+// The editor, then the box that says the rename was refused.
+void expectRenameRefused(const std::vector<testsupport::ShownDialog>& shown)
+{
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Could not save the service");
+    EXPECT_EQ(shown[1].text,
+              "The service could not be changed. Another service may already have been recorded under that name.");
+}
+
 class ServiceCatalogueWindowTest : public StoreFixture {
 protected:
     void SetUp() override
@@ -138,11 +147,7 @@ TEST_F(ServiceCatalogueWindowTest, ARenameTheDatabaseRefusesShowsAnErrorAndChang
     script.interact([](wxDialog& editor) { fillServiceForm(editor, "Portal"); });
     dialog.click("Edit...");
 
-    const auto& shown = script.dialogs();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].title, "Could not save the service");
-    EXPECT_EQ(shown[1].text,
-              "The service could not be changed. Another service may already have been recorded under that name.");
+    ASSERT_NO_FATAL_FAILURE(expectRenameRefused(script.dialogs()));
     EXPECT_FALSE(dialog.HasChanged());
     EXPECT_EQ(store().serviceAt(2).name, "Web");
     EXPECT_EQ(store().targets()[0].services[0].name, "Web");
@@ -167,11 +172,7 @@ TEST_F(ServiceCatalogueWindowTest, ARenameToTheNameOfAServiceAHostStillCarriesIs
     script.interact([](wxDialog& editor) { fillServiceForm(editor, "Mail"); });
     dialog.click("Edit...");
 
-    const auto& shown = script.dialogs();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].title, "Could not save the service");
-    EXPECT_EQ(shown[1].text,
-              "The service could not be changed. Another service may already have been recorded under that name.");
+    ASSERT_NO_FATAL_FAILURE(expectRenameRefused(script.dialogs()));
     EXPECT_FALSE(dialog.HasChanged());
     EXPECT_EQ(dialog.rows()[2], "Web|HTTP:80");
     EXPECT_EQ(store().targets()[0].services[0].name, "Web");

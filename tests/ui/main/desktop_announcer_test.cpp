@@ -161,6 +161,16 @@ std::vector<NotifyCall> notifyCalls(const std::string& monitorText)
     return calls;
 }
 
+// A player that shrugs off SIGTERM, and says it started by making `ready`.
+void writeStubbornPlayer(const std::string& player, const std::string& ready)
+{
+    std::ofstream(player) << "#!/bin/sh\n"
+                          << "trap '' TERM\n"
+                          << ": > '" << ready << "'\n"
+                          << "while :; do /bin/sleep 0.02; done\n";
+    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+}
+
 } // namespace
 
 // One real notification, seen on a session bus of the test's own.
@@ -329,11 +339,7 @@ TEST(DesktopAnnouncer, SystemOutputTimesAndEndsAStubbornPlayer)
     testsupport::ScratchFolder scratch;
     const std::string player = scratch.file("stubborn-player");
     const std::string ready = scratch.file("ready");
-    std::ofstream(player) << "#!/bin/sh\n"
-                          << "trap '' TERM\n"
-                          << ": > '" << ready << "'\n"
-                          << "while :; do /bin/sleep 0.02; done\n";
-    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(writeStubbornPlayer(player, ready));
 
     const auto output = platform::makeSystemAlarmOutput();
     bool ended = false;
@@ -370,11 +376,7 @@ TEST(DesktopAnnouncer, SystemOutputWaitsForAPlayerAndCollectsIt)
     testsupport::ScratchFolder scratch;
     const std::string player = scratch.file("stubborn-player");
     const std::string ready = scratch.file("ready");
-    std::ofstream(player) << "#!/bin/sh\n"
-                          << "trap '' TERM\n"
-                          << ": > '" << ready << "'\n"
-                          << "while :; do /bin/sleep 0.02; done\n";
-    ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(writeStubbornPlayer(player, ready));
 
     const auto output = platform::makeSystemAlarmOutput();
     bool reported = false;
