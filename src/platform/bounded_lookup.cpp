@@ -44,11 +44,6 @@ int systemLookup(const std::string& host, const char* service, const addrinfo& h
     return rc;
 }
 
-SizedThread startThread(std::size_t stackBytes, std::function<void()> body)
-{
-    return SizedThread(stackBytes, std::move(body));
-}
-
 // The limit a failed lookup ran into, if it was one of this program's own.
 OwnLimit shortageOf(int code, int error)
 {
@@ -97,7 +92,7 @@ NameLookups::NameLookups(unsigned maxThreads_, Resolver resolver_, ThreadStarter
                          std::shared_ptr<HostsFile> hosts_)
     : maxThreads(std::max(maxThreads_, 1u))
     , resolver(resolver_ ? std::move(resolver_) : Resolver(systemLookup))
-    , starter(starter_ ? std::move(starter_) : ThreadStarter(startThread))
+    , starter(starter_ ? std::move(starter_) : ThreadStarter(startSizedThread))
     , hosts(std::move(hosts_))
 {
 }

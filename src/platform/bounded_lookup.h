@@ -54,8 +54,7 @@ public:
     // a getaddrinfo code and leaves errno as the call left it.
     using Resolver =
         std::function<int(const std::string& host, const char* service, const addrinfo& hints, AddressList& out)>;
-    // Starts a thread; throws std::system_error when the system gives none.
-    using ThreadStarter = std::function<SizedThread(std::size_t stackBytes, std::function<void()> body)>;
+    using ThreadStarter = SizedThreadStarter;
 
     NameLookups(unsigned maxThreads = kMaxLookupThreads, Resolver resolver = {}, ThreadStarter starter = {},
                 std::shared_ptr<HostsFile> hosts = std::make_shared<HostsFile>());

@@ -73,3 +73,8 @@ void SizedThread::join()
     ::pthread_join(handle, nullptr);
     started = false;
 }
+
+SizedThread startSizedThread(std::size_t stackBytes, std::function<void()> body)
+{
+    return SizedThread(stackBytes, std::move(body));
+}

@@ -28,3 +28,8 @@ private:
     pthread_t handle{};
     bool started = false;
 };
+
+// How a caller starts its sized threads: startSizedThread, or a test's
+// stand-in that refuses as the system would (throwing std::system_error).
+using SizedThreadStarter = std::function<SizedThread(std::size_t stackBytes, std::function<void()> body)>;
+SizedThread startSizedThread(std::size_t stackBytes, std::function<void()> body);

@@ -57,11 +57,6 @@ std::int64_t wallClockSeconds()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-SizedThread startSizedThread(std::size_t stackBytes, std::function<void()> body)
-{
-    return SizedThread(stackBytes, std::move(body));
-}
-
 unsigned limitBit(OwnLimit limit)
 {
     return 1u << static_cast<unsigned>(limit);

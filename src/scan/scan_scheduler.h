@@ -55,8 +55,7 @@ public:
     using Clock = std::function<std::int64_t()>;
     using TargetSource = std::function<std::vector<Target>()>;
     using SensorFactory = std::function<std::unique_ptr<Sensor>()>;
-    // Starts a thread; throws std::system_error when the system gives none.
-    using ThreadFactory = std::function<SizedThread(std::size_t stackBytes, std::function<void()> body)>;
+    using ThreadFactory = SizedThreadStarter;
 
     // `frame` receives the scan events and is not owned; it may be null.
     ScanScheduler(std::shared_ptr<AppConfig> config, std::shared_ptr<DatabaseManager> database,
